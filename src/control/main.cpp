@@ -1,0 +1,33 @@
+// Program entry: banner, "sel.OUT", then the control, projection and summary phases. The only
+// place where a fatal stop is caught and turned into the exit status.
+#include <iostream>
+
+#include "control/banner.hpp"
+#include "control/control.hpp"
+#include "projection/project.hpp"
+#include "release/release.hpp"
+#include "summary/results.hpp"
+#include "support/fatal.hpp"
+
+int main() {
+  hake::Console console(std::cin, std::cout);
+  hake::RunContext ctx(console);
+  try {
+    console.empty(8);
+    for (const auto& line : hake::banner_lines()) console.message(line);
+    console.empty(3);
+    if (!hake::kRelease201) {
+      ctx.files.sel.open(ctx.path("sel.OUT"), std::ios::out | std::ios::trunc);
+      if (!ctx.files.sel) throw hake::Fatal({"ERROR: cannot create sel.OUT"});
+    }
+    hake::control(ctx);
+    hake::project(ctx);
+    hake::results(ctx);
+  } catch (const hake::Fatal& stop) {
+    for (const auto& line : stop.lines()) console.message(line);
+    std::cout.flush();
+    return stop.status();
+  }
+  std::cout.flush();
+  return 0;
+}

@@ -1,0 +1,6 @@
+// Placeholder until the projection driver is built.
+#include "projection/project.hpp"
+
+namespace hake {
+void project(RunContext&) {}
+}  // namespace hake

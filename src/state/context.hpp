@@ -1,0 +1,73 @@
+// One run context passed by reference to every routine: the settings, the result arrays, the
+// random stream, the console, the open files and the small state carried between calls.
+#pragma once
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "control/console.hpp"
+#include "state/settings.hpp"
+#include "state/statistics.hpp"
+#include "support/free_reader.hpp"
+#include "support/offset_array.hpp"
+
+namespace hake {
+
+// State of ran1 and rnorm, kept for the whole program.
+struct RandomState {
+  bool initialised = false;
+  int ix1 = 0, ix2 = 0, ix3 = 0;
+  std::array<double, 98> r{};  // r[1..97]
+  bool have_stored = false;
+  double stored = 0.0;
+};
+
+// Files that stay open across phases.
+struct OpenFiles {
+  std::ofstream sel;  // "sel.OUT"
+  // tables[b][i]: i = 1..8 the class tables, 9 the benchmark table; b = 1..2.
+  std::array<std::array<std::fstream, 10>, 3> tables;
+  std::ifstream scenario;
+  std::unique_ptr<FreeReader> scenario_reader;
+  std::fstream srparms;  // "SR_PARMS.OUT"
+  std::unique_ptr<FreeReader> srparms_reader;
+};
+
+// Carried recruitment deviation of each box (reset at the first projection step of a run).
+struct DynamicsState {
+  OffsetArray<double, 1> eps{Extent{1, 2}};
+};
+
+struct InputsState {
+  int read_recruit_penalty = 0;  // the penalty years have been asked (once per program run)
+  bool srparms_header_written = false;
+};
+
+struct ProjectionState {
+  int n_badloops = 0;
+};
+
+struct RunContext {
+  explicit RunContext(Console& c, std::string directory = "") : console(c), dir(std::move(directory)) {}
+
+  Cntrl cntrl;
+  Statistics stats;
+  RandomState rng;
+  Console& console;
+  OpenFiles files;
+  DynamicsState dyn;
+  InputsState inputs;
+  ProjectionState proj;
+
+  // Directory that holds the run's files ("" = the working directory); lets tests use a
+  // scratch folder without changing directory.
+  std::string dir;
+  std::string path(const std::string& name) const {
+    const std::string n = trim_right(name);
+    return dir.empty() ? n : dir + "/" + n;
+  }
+};
+
+}  // namespace hake

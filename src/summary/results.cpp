@@ -1,0 +1,6 @@
+// Placeholder until the summary phase is built.
+#include "summary/results.hpp"
+
+namespace hake {
+void results(RunContext&) {}
+}  // namespace hake

@@ -1,0 +1,31 @@
+// The one way a run ends early: library code throws Fatal, only main catches it, writes its
+// lines as console messages and returns its status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hake {
+
+class Fatal : public std::runtime_error {
+ public:
+  // Each line is written as a console message (one leading blank added by main).
+  explicit Fatal(std::vector<std::string> lines, int status = 1)
+      : std::runtime_error(lines.empty() ? std::string("stop") : lines.front()),
+        lines_(std::move(lines)),
+        status_(status) {}
+
+  const std::vector<std::string>& lines() const { return lines_; }
+  int status() const { return status_; }
+
+ private:
+  std::vector<std::string> lines_;
+  int status_;
+};
+
+// A stop the user chose (answering no to a question): no message, status 0.
+inline Fatal user_stop() { return Fatal({}, 0); }
+
+}  // namespace hake

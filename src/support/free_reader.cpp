@@ -1,0 +1,251 @@
+// List-directed reading: one statement starts on a new line, takes values across lines and
+// drops the rest of its last line.
+#include "support/free_reader.hpp"
+
+#include <climits>
+#include <cstdlib>
+
+#include "support/fatal.hpp"
+
+namespace hake {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ends_unquoted(char c) { return is_blank(c) || c == ',' || c == '/'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool iequals(const std::string& a, const char* b) {
+  std::size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+}  // namespace
+
+bool parse_int(const std::string& s, int& v) {
+  std::size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  if (i >= s.size()) return false;
+  long long acc = 0;
+  for (; i < s.size(); ++i) {
+    if (!is_digit(s[i])) return false;
+    acc = acc * 10 + (s[i] - '0');
+    if (acc > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (neg) acc = -acc;
+  if (acc > INT_MAX || acc < INT_MIN) return false;
+  v = static_cast<int>(acc);
+  return true;
+}
+
+bool parse_real(const std::string& s, double& v) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::string body = s.substr(i);
+  if (iequals(body, "nan") || iequals(body, "inf") || iequals(body, "infinity")) {
+    v = std::strtod(s.c_str(), nullptr);
+    return true;
+  }
+  std::string t = s.substr(0, i);
+  std::size_t digits = 0;
+  for (; i < s.size() && is_digit(s[i]); ++i, ++digits) t += s[i];
+  if (i < s.size() && s[i] == '.') {
+    t += s[i++];
+    for (; i < s.size() && is_digit(s[i]); ++i, ++digits) t += s[i];
+  }
+  if (digits == 0) return false;
+  if (i < s.size()) {
+    const char e = s[i];
+    if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return false;
+    t += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) t += s[i++];
+    std::size_t ed = 0;
+    for (; i < s.size() && is_digit(s[i]); ++i, ++ed) t += s[i];
+    if (ed == 0 || i != s.size()) return false;
+  }
+  v = std::strtod(t.c_str(), nullptr);
+  return true;
+}
+
+std::string pad(const std::string& s, std::size_t width) {
+  std::string r = s.substr(0, width);
+  r.resize(width, ' ');
+  return r;
+}
+
+std::string trim_right(const std::string& s) {
+  std::size_t e = s.size();
+  while (e > 0 && is_blank(s[e - 1])) --e;
+  return s.substr(0, e);
+}
+
+FreeReader::FreeReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+
+bool FreeReader::fetch_line() {
+  if (!std::getline(in_, line_)) {
+    line_.clear();
+    pos_ = 0;
+    return false;
+  }
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  ++line_no_;
+  pos_ = 0;
+  return true;
+}
+
+bool FreeReader::skip_comments() {
+  for (;;) {
+    if (!pending_) {
+      if (!fetch_line()) return false;
+      pending_ = true;
+    }
+    if (!line_.empty() && (line_[0] == '!' || line_[0] == '#' || line_[0] == '*')) {
+      pending_ = false;
+      continue;
+    }
+    return true;
+  }
+}
+
+bool FreeReader::at_eof() {
+  if (pending_) return false;
+  if (!fetch_line()) return true;
+  pending_ = true;
+  return false;
+}
+
+void FreeReader::fail(const std::string& what) const {
+  throw Fatal({"ERROR: cannot read " + name_ + " at line " + std::to_string(line_no_) + ": " +
+               what});
+}
+
+FreeReader::Read::Read(FreeReader& r) : r_(r) {
+  if (r_.pending_) {
+    r_.pending_ = false;
+    r_.pos_ = 0;
+  } else if (!r_.fetch_line()) {
+    r_.fail("end of file reached where values were expected");
+  }
+}
+
+FreeReader::Read::~Read() {
+  // The rest of the last line used is dropped: the next statement fetches a new line.
+  r_.pos_ = r_.line_.size();
+}
+
+FreeReader::Read::Tok FreeReader::Read::next(std::string& text, bool& quoted) {
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    text = repeat_text_;
+    quoted = repeat_quoted_;
+    return repeat_null_ ? Tok::Null : Tok::Value;
+  }
+  if (slash_) return Tok::End;
+  const std::string& L = r_.line_;
+  std::size_t& p = r_.pos_;
+  for (;;) {
+    while (p < L.size() && is_blank(L[p])) ++p;
+    if (p < L.size()) break;
+    if (!r_.fetch_line()) r_.fail("end of file reached while values were being read");
+  }
+  if (L[p] == ',') {
+    ++p;
+    return Tok::Null;
+  }
+  if (L[p] == '/') {
+    ++p;
+    slash_ = true;
+    return Tok::End;
+  }
+
+  auto read_quoted = [&](std::string& out) {
+    const char q = L[p++];
+    out.clear();
+    for (;;) {
+      if (p >= L.size()) r_.fail("quoted value not closed on its line");
+      if (L[p] == q) {
+        if (p + 1 < L.size() && L[p + 1] == q) {
+          out += q;
+          p += 2;
+          continue;
+        }
+        ++p;
+        return;
+      }
+      out += L[p++];
+    }
+  };
+  auto skip_separator = [&]() {
+    while (p < L.size() && is_blank(L[p])) ++p;
+    if (p < L.size() && L[p] == ',') ++p;
+  };
+
+  quoted = false;
+  Tok result = Tok::Value;
+  if (L[p] == '\'' || L[p] == '"') {
+    read_quoted(text);
+    quoted = true;
+  } else {
+    const std::size_t s = p;
+    while (p < L.size() && !ends_unquoted(L[p]) && is_digit(L[p])) ++p;
+    if (p > s && p < L.size() && L[p] == '*') {
+      int count = 0;
+      if (!parse_int(L.substr(s, p - s), count) || count < 1)
+        r_.fail("bad repeat count '" + L.substr(s, p - s) + "'");
+      ++p;
+      if (p >= L.size() || ends_unquoted(L[p])) {
+        result = Tok::Null;
+        text.clear();
+      } else if (L[p] == '\'' || L[p] == '"') {
+        read_quoted(text);
+        quoted = true;
+      } else {
+        const std::size_t vs = p;
+        while (p < L.size() && !ends_unquoted(L[p])) ++p;
+        text = L.substr(vs, p - vs);
+      }
+      repeat_left_ = count - 1;
+      repeat_null_ = result == Tok::Null;
+      repeat_quoted_ = quoted;
+      repeat_text_ = text;
+    } else {
+      while (p < L.size() && !ends_unquoted(L[p])) ++p;
+      text = L.substr(s, p - s);
+    }
+  }
+  skip_separator();
+  return result;
+}
+
+FreeReader::Read& FreeReader::Read::operator>>(int& v) {
+  std::string text;
+  bool quoted = false;
+  if (next(text, quoted) != Tok::Value) return *this;
+  if (quoted || !parse_int(text, v)) r_.fail("'" + text + "' is not an integer");
+  return *this;
+}
+
+FreeReader::Read& FreeReader::Read::operator>>(double& v) {
+  std::string text;
+  bool quoted = false;
+  if (next(text, quoted) != Tok::Value) return *this;
+  if (quoted || !parse_real(text, v)) r_.fail("'" + text + "' is not a number");
+  return *this;
+}
+
+FreeReader::Read& FreeReader::Read::operator>>(std::string& v) {
+  std::string text;
+  bool quoted = false;
+  if (next(text, quoted) != Tok::Value) return *this;
+  v = text.substr(0, 30);
+  return *this;
+}
+
+}  // namespace hake

@@ -1,0 +1,82 @@
+// List-directed ("free format") reading shared by the control file, the console answers, the
+// input files, the scenario file and the tables read back, so that every text is read by one set
+// of rules: blank/comma/line-end separators, quotes, slash, repeat counts, null values, D exponents.
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace hake {
+
+class FreeReader {
+ public:
+  // `name` is used in error messages: a file name or "standard input".
+  FreeReader(std::istream& in, std::string name);
+
+  const std::string& name() const { return name_; }
+  // Number of the last line taken from the stream (1-based; 0 before any).
+  int line_number() const { return line_no_; }
+
+  // Skips lines whose first character is '!', '#' or '*'. Returns false when the stream ends
+  // before a line that is not a comment; otherwise the next read starts on that line.
+  bool skip_comments();
+  // True when no further line can be read.
+  bool at_eof();
+
+  // One read statement: it starts on the next line, takes values over as many lines as needed,
+  // and on destruction drops what is left of the last line used.
+  class Read {
+   public:
+    explicit Read(FreeReader& r);
+    ~Read();
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+
+    Read& operator>>(int& v);
+    Read& operator>>(double& v);
+    // Character value: quotes removed, cut to 30 characters (not padded).
+    Read& operator>>(std::string& v);
+
+    // True once a slash ended the statement; later items are left untouched.
+    bool ended() const { return slash_; }
+
+   private:
+    enum class Tok { Value, Null, End };
+    Tok next(std::string& text, bool& quoted);
+
+    FreeReader& r_;
+    bool slash_ = false;
+    int repeat_left_ = 0;
+    bool repeat_null_ = false;
+    bool repeat_quoted_ = false;
+    std::string repeat_text_;
+  };
+
+  Read read() { return Read(*this); }
+
+  // Throws the one-line input error naming this source and the current line.
+  [[noreturn]] void fail(const std::string& what) const;
+
+ private:
+  friend class Read;
+  bool fetch_line();  // makes the next line current; false at end of stream
+
+  std::istream& in_;
+  std::string name_;
+  std::string line_;
+  std::size_t pos_ = 0;
+  int line_no_ = 0;
+  bool pending_ = false;  // line_ was looked at but not yet taken by a statement
+};
+
+// Parses a whole token as a number under the list-directed rules (exposed for tests and for
+// readers of single fields). Return false when the text is not a number of that type.
+bool parse_int(const std::string& s, int& v);
+bool parse_real(const std::string& s, double& v);
+
+// Pads or cuts a character value to a fixed field, as the settings store file names.
+std::string pad(const std::string& s, std::size_t width);
+// Drops trailing blanks (names are opened without their padding).
+std::string trim_right(const std::string& s);
+
+}  // namespace hake
