@@ -7,7 +7,12 @@
 namespace hake {
 
 // r: usable-run index (selects the record of binary files); s: scenario index.
+// Clears n, f, ssb, w, m and do_steepness, reads the nine inputs, then calls sr_inputs and
+// projection_base.
 void getdata(RunContext& ctx, int r, int s);
+
+// The clearing and the nine readings alone (the part of getdata before the spawner-recruit step).
+void read_inputs(RunContext& ctx, int r, int s);
 
 // Spawner-recruit decoding, fit or read-back, and the parameter table (after reading 9).
 void sr_inputs(RunContext& ctx, int r, int s);
