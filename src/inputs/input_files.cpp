@@ -1,0 +1,95 @@
+// Opening and decoding the input files; everything that depends on the file kinds or on the
+// binary layout is kept here so the reading sequence only deals with values.
+#include "inputs/input_files.hpp"
+
+#include <bit>
+#include <cstdint>
+
+#include "support/fatal.hpp"
+
+namespace hake {
+
+FileKind file_kind(int flag) {
+  if (flag == -1) return FileKind::None;
+  if (flag == 0) return FileKind::Text;
+  return FileKind::Binary;
+}
+
+BinaryLimits binary_limits() { return BinaryLimits{100, 200}; }
+
+std::string file_label(const FileSetting& fs) { return trim_right(fs.name); }
+
+TextInput::TextInput(const RunContext& ctx, const FileSetting& fs)
+    : in_(ctx.path(fs.name)), reader_(in_, file_label(fs)) {
+  if (!in_.is_open()) throw Fatal({"ERROR: cannot open input file " + file_label(fs)});
+}
+
+void read_binary_record(const std::string& path, const std::string& label, std::int64_t count,
+                        int r, std::vector<double>& out) {
+  if (r < 1 || count < 1)
+    throw Fatal({"ERROR: no record " + std::to_string(r) + " in binary file " + label});
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) throw Fatal({"ERROR: cannot open input file " + label});
+  const std::int64_t length = 4 * count;
+  const std::int64_t start = static_cast<std::int64_t>(r - 1) * length;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
+  in.seekg(static_cast<std::streamoff>(start), std::ios::beg);
+  if (in) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(length));
+  if (!in || in.gcount() != static_cast<std::streamsize>(length))
+    throw Fatal({"ERROR: binary file " + label + " is too short for record " + std::to_string(r) +
+                 " (bytes " + std::to_string(start) + ".." + std::to_string(start + length - 1) +
+                 ")"});
+  out.resize(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const unsigned char* p = bytes.data() + 4 * i;
+    const std::uint32_t bits = static_cast<std::uint32_t>(p[0]) |
+                               (static_cast<std::uint32_t>(p[1]) << 8) |
+                               (static_cast<std::uint32_t>(p[2]) << 16) |
+                               (static_cast<std::uint32_t>(p[3]) << 24);
+    out[i] = static_cast<double>(std::bit_cast<float>(bits));
+  }
+}
+
+std::int64_t results_record_values(const Cntrl& cntrl) {
+  std::int64_t ages = 0;
+  for (int b = 1; b <= cntrl.n_box; ++b) ages += cntrl.age(2, b) - cntrl.age(1, b) + 1;
+  return ages * cntrl.year(2);
+}
+
+void check_binary_limits(const Cntrl& cntrl, const FileSetting& fs, bool sr_layout) {
+  const BinaryLimits lim = binary_limits();
+  const std::string head = "ERROR: binary file " + file_label(fs) + ": ";
+  if (sr_layout) {
+    if (cntrl.year(2) < 1 || cntrl.year(2) + 5 > lim.max_years)
+      throw Fatal({head + "a spawner-recruit record holds at most " +
+                   std::to_string(lim.max_years - 5) + " assessment years"});
+    return;
+  }
+  if (cntrl.year(2) < 1 || cntrl.year(2) > lim.max_years)
+    throw Fatal({head + "at most " + std::to_string(lim.max_years) +
+                 " assessment years can be read"});
+  for (int b = 1; b <= cntrl.n_box; ++b)
+    if (cntrl.age(1, b) < 0 || cntrl.age(2, b) > lim.max_age || cntrl.age(2, b) < cntrl.age(1, b))
+      throw Fatal({head + "ages must lie within 0.." + std::to_string(lim.max_age)});
+}
+
+ResultsRecord::ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r) {
+  const Cntrl& c = ctx.cntrl;
+  check_binary_limits(c, fs, false);
+  years_ = c.year(2);
+  std::int64_t start = 0;
+  for (int b = 1; b <= c.n_box; ++b) {
+    first_age_[b] = c.age(1, b);
+    box_start_[b] = start;
+    start += static_cast<std::int64_t>(c.age(2, b) - c.age(1, b) + 1) * years_;
+  }
+  read_binary_record(ctx.path(fs.name), file_label(fs), results_record_values(c), r, values_);
+}
+
+double ResultsRecord::operator()(int b, int a, int y) const {
+  const std::int64_t i =
+      box_start_[b] + static_cast<std::int64_t>(a - first_age_[b]) * years_ + (y - 1);
+  return values_[static_cast<std::size_t>(i)];
+}
+
+}  // namespace hake
