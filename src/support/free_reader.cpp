@@ -3,6 +3,7 @@
 #include "support/free_reader.hpp"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "support/fatal.hpp"
@@ -61,16 +62,23 @@ bool parse_real(const std::string& s, double& v) {
   }
   if (digits == 0) return false;
   if (i < s.size()) {
+    // Exponent: E or D in either case, or a bare sign, as written for exponents beyond 99
+    // ("0.1000-120").
     const char e = s[i];
-    if (e != 'e' && e != 'E' && e != 'd' && e != 'D') return false;
+    if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
+      ++i;
+    } else if (e != '+' && e != '-') {
+      return false;
+    }
     t += 'e';
-    ++i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) t += s[i++];
     std::size_t ed = 0;
     for (; i < s.size() && is_digit(s[i]); ++i, ++ed) t += s[i];
     if (ed == 0 || i != s.size()) return false;
   }
-  v = std::strtod(t.c_str(), nullptr);
+  const double x = std::strtod(t.c_str(), nullptr);
+  if (std::isinf(x)) return false;  // a finite text too large for a double
+  v = x;
   return true;
 }
 
@@ -152,11 +160,21 @@ FreeReader::Read::Tok FreeReader::Read::next(std::string& text, bool& quoted) {
   std::size_t& p = r_.pos_;
   for (;;) {
     while (p < L.size() && is_blank(L[p])) ++p;
-    if (p < L.size()) break;
+    if (p < L.size()) {
+      // A line end after a value is a blank: a comma that follows it on the next line belongs
+      // to the same separator and is not a null value.
+      if (L[p] == ',' && sep_open_) {
+        ++p;
+        sep_open_ = false;
+        continue;
+      }
+      break;
+    }
     if (!r_.fetch_line()) r_.fail("end of file reached while values were being read");
   }
   if (L[p] == ',') {
     ++p;
+    sep_open_ = false;
     return Tok::Null;
   }
   if (L[p] == '/') {
@@ -184,7 +202,11 @@ FreeReader::Read::Tok FreeReader::Read::next(std::string& text, bool& quoted) {
   };
   auto skip_separator = [&]() {
     while (p < L.size() && is_blank(L[p])) ++p;
-    if (p < L.size() && L[p] == ',') ++p;
+    sep_open_ = true;
+    if (p < L.size() && L[p] == ',') {
+      ++p;
+      sep_open_ = false;
+    }
   };
 
   quoted = false;

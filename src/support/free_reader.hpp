@@ -46,6 +46,7 @@ class FreeReader {
 
     FreeReader& r_;
     bool slash_ = false;
+    bool sep_open_ = false;  // the last value's separator has not yet met its comma
     int repeat_left_ = 0;
     bool repeat_null_ = false;
     bool repeat_quoted_ = false;
