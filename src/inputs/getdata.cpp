@@ -296,7 +296,7 @@ void read_inputs(RunContext& ctx, int r, int /*s*/) {
 void getdata(RunContext& ctx, int r, int s) {
   read_inputs(ctx, r, s);
   sr_inputs(ctx, r, s);
-  projection_base(ctx, r);
+  projection_base(ctx, r, s);
 }
 
 }  // namespace hake

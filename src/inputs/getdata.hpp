@@ -19,6 +19,6 @@ void sr_inputs(RunContext& ctx, int r, int s);
 
 // Patch, partial F, projection selectivities, discard modifications, historical stock,
 // plus-group age and the first projection year.
-void projection_base(RunContext& ctx, int r);
+void projection_base(RunContext& ctx, int r, int s);
 
 }  // namespace hake
