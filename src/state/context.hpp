@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "benchmarks/per_recruit_work.hpp"
 #include "control/console.hpp"
 #include "state/settings.hpp"
 #include "state/statistics.hpp"
@@ -60,6 +61,7 @@ struct RunContext {
   DynamicsState dyn;
   InputsState inputs;
   ProjectionState proj;
+  PerRecruitWork pr;  // per-age table of the per-recruit computation
 
   // Directory that holds the run's files ("" = the working directory); lets tests use a
   // scratch folder without changing directory.

@@ -1,0 +1,168 @@
+// Downhill simplex with random restarts: the one minimiser behind every estimate of the program.
+#pragma once
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "projection/random/random.hpp"
+#include "state/context.hpp"
+
+namespace hake {
+
+constexpr double kSimplexFtol = 1e-12;  // relative spread that ends one simplex run
+constexpr int kSimplexIterations = 500;  // iteration cap of one simplex run
+constexpr int kCheckDepth = 3;           // restarts compared by check
+constexpr int kRestartLimit = 100;       // the callers' max_iter
+constexpr int kSimplexMaxParams = 99;    // (n+1)*n must fit the callers' 9,900-value work arrays
+
+// Work arrays owned by the caller, allocated once and reused by every minimisation.
+// The simplex p holds vertex i (0-based) at p[i*n .. i*n+n-1] for the n of the current call.
+struct SimplexWork {
+  explicit SimplexWork(int nmax);
+
+  int nmax;
+  std::vector<double> p;     // (nmax+1)*nmax simplex vertices
+  std::vector<double> y;     // nmax+1 objective values
+  std::vector<double> c;     // centroid of the vertices but the worst
+  std::vector<double> r;     // reflected point
+  std::vector<double> e;     // expanded point
+  std::vector<double> q;     // contracted point
+  std::vector<double> hist;  // kCheckDepth rows of nmax+1: the latest restart results
+  int restarts = 0;          // restarts run by the last call of estimate
+  int last_iter = 0;         // simplex iterations of the last amoeba run
+};
+
+// Convergence test over the last `depth` restart results (depth <= kCheckDepth); x holds the
+// n parameters and the objective value, iter counts the restarts of this minimisation.
+// converged = 1 when every pair of rows agrees within 1%, else 0.
+void check(SimplexWork& work, const double* x, int iter, int& converged, int n, int depth);
+
+// One Nelder-Mead run on the simplex held in work.p / work.y (n+1 vertices of n parameters).
+template <class F>
+void amoeba(F& func, SimplexWork& work, int n, double ftol, int& iter) {
+  const int mp = n + 1;
+  double* p = work.p.data();
+  double* y = work.y.data();
+  double* c = work.c.data();
+  double* r = work.r.data();
+  double* e = work.e.data();
+  double* q = work.q.data();
+  auto replace_worst = [&](int ihi, const double* pt, double v) {
+    double* row = p + ihi * n;
+    for (int j = 0; j < n; ++j) row[j] = pt[j];
+    y[ihi] = v;
+  };
+
+  iter = 0;
+  for (;;) {
+    int ihi, inhi;
+    if (y[0] > y[1]) {
+      ihi = 0;
+      inhi = 1;
+    } else {
+      ihi = 1;
+      inhi = 0;
+    }
+    int ilo = 0;
+    for (int i = 0; i < mp; ++i) {
+      if (y[i] < y[ilo]) ilo = i;
+      if (y[i] > y[ihi]) {
+        inhi = ihi;
+        ihi = i;
+      } else if (y[i] > y[inhi] && i != ihi) {
+        inhi = i;
+      }
+    }
+
+    const double spread = std::fabs(y[ihi]) + std::fabs(y[ilo]);
+    if (spread == 0.0) return;
+    const double rtol = 2.0 * std::fabs(y[ihi] - y[ilo]) / spread;
+    if (rtol < ftol) return;
+    if (iter == kSimplexIterations) return;
+    ++iter;
+
+    const double* worst = p + ihi * n;
+    for (int j = 0; j < n; ++j) {
+      double s = 0.0;
+      for (int i = 0; i < mp; ++i)
+        if (i != ihi) s += p[i * n + j];
+      c[j] = s / n;
+    }
+    for (int j = 0; j < n; ++j) r[j] = 2.0 * c[j] - worst[j];
+    const double yr = func(static_cast<const double*>(r), n);
+
+    if (yr <= y[ilo]) {
+      for (int j = 0; j < n; ++j) e[j] = 2.0 * r[j] - c[j];
+      const double ye = func(static_cast<const double*>(e), n);
+      // The expansion wins whenever it beats the old best, even if the reflection was better.
+      if (ye < y[ilo])
+        replace_worst(ihi, e, ye);
+      else
+        replace_worst(ihi, r, yr);
+    } else if (y[ilo] < yr && yr < y[inhi]) {
+      replace_worst(ihi, r, yr);
+    } else if (yr >= y[inhi]) {
+      if (yr < y[ihi]) replace_worst(ihi, r, yr);
+      // Contract towards the (possibly replaced) worst vertex.
+      for (int j = 0; j < n; ++j) q[j] = 0.5 * c[j] + 0.5 * worst[j];
+      const double yq = func(static_cast<const double*>(q), n);
+      if (yq >= y[ihi]) {
+        const double* best = p + ilo * n;
+        for (int i = 0; i < mp; ++i) {
+          if (i == ilo) continue;
+          double* row = p + i * n;
+          for (int j = 0; j < n; ++j) row[j] = 0.5 * (row[j] + best[j]);
+          y[i] = func(static_cast<const double*>(row), n);
+        }
+      } else {
+        replace_worst(ihi, q, yq);
+      }
+    }
+  }
+}
+
+// Minimises func from x[0..n-1]; on return x[0..n-1] is the best vertex of the last restart and
+// x[n] its value. Restarts around the current point until three restarts agree, at most
+// max_iter+1 times; each new simplex draws n normal deviates from the run's stream.
+template <class F>
+void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int max_iter) {
+  if (n < 1 || n > work.nmax)
+    throw std::invalid_argument("estimate: parameter count outside the work arrays");
+  double* p = work.p.data();
+  double* y = work.y.data();
+  int k = 0;
+  for (;;) {
+    for (int j = 0; j < n; ++j) p[j] = x[j];
+    for (int i = 0; i < n; ++i) {
+      double* row = p + (i + 1) * n;
+      for (int j = 0; j < n; ++j) row[j] = x[j];
+      // Multiplicative scatter: a parameter at 0 stays at 0 in every vertex.
+      const double z = rnorm(ctx, ctx.cntrl.seed);
+      row[i] = x[i] * std::exp(0.5 * z);
+    }
+    for (int i = 0; i <= n; ++i) y[i] = func(static_cast<const double*>(p + i * n), n);
+
+    amoeba(func, work, n, kSimplexFtol, work.last_iter);
+
+    // The best vertex of this restart replaces x even when an earlier restart did better.
+    double best = 1e32;
+    for (int i = 0; i <= n; ++i) {
+      const double* row = p + i * n;
+      const double v = func(row, n);
+      if (v < best) {
+        for (int j = 0; j < n; ++j) x[j] = row[j];
+        x[n] = v;
+        best = v;
+      }
+    }
+
+    ++k;
+    int converged = 0;
+    check(work, x, k, converged, n, kCheckDepth);
+    if (converged == 1 || k > max_iter) break;
+  }
+  work.restarts = k;
+}
+
+}  // namespace hake
