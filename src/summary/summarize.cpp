@@ -1,0 +1,259 @@
+// Summary statistics of one table: rows of every run read block by block, each column reduced to
+// its interval, median, mean, deterministic value and spread, and written in its fixed layout.
+#include "summary/summarize.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "summary/table_reader.hpp"
+#include "support/fatal.hpp"
+#include "support/number_format.hpp"
+
+namespace hake {
+
+const std::array<const char*, 39> kMeasureLabels = {
+    "",
+    "F at MSY",        "MSY",             "Y/R at MSY",      "S/R at MSY",
+    "SPR AT MSY",      "SSB AT MSY",      "F at max. Y/R",   "Y/R maximum",
+    "S/R at Fmax",     "SPR at Fmax",     "SSB at Fmax",     "F 0.1",
+    "Y/R at F0.1",     "S/R at F0.1",     "SPR at F0.1",     "SSB at F0.1",
+    "F 20% SPR",       "Y/R at F20",      "S/R at F20",      "SSB at F20",
+    "F 30% SPR",       "Y/R at F30",      "S/R at F30",      "SSB at F30",
+    "F 40% SPR",       "Y/R at F40",      "S/R at F40",      "SSB at F40",
+    "F 90% max Y/R",   "Y 90% max Y/R",   "Y/R 90% max Y/R", "S/R 90% max Y/R",
+    "SSB 90% max Y/R", "F 75% of Fmax",   "Y 75% of Fmax",   "Y/R at 75% Fmax",
+    "S/R at 75% Fmax", "SSB at 75% Fmax"};
+
+namespace {
+
+// Single-precision 0.51 and 1.51, as the positions have always been rounded.
+constexpr double kC1 = 0.5099999904632568;
+constexpr double kC2 = 1.5099999904632568;
+
+std::string right(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+std::string left(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+// Truncated position kept inside 1..n, so that a confidence level outside 0..100 (or not a
+// number) still picks an existing value instead of reading past the sorted values.
+int position(double v, int n) {
+  if (!(v >= 1.0)) return 1;
+  if (v >= static_cast<double>(n)) return n;
+  return static_cast<int>(v);
+}
+
+// The warning's percentage: fixed point with four decimals, no padding.
+std::string percent(double v) {
+  const std::string s = format_f(v, 20, 4);
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? s : s.substr(first);
+}
+
+enum class Layout { Benchmark, Year, Fleet };
+
+const char* const kStatHeadings[6] = {"LOWER CL ", "MEDIAN  ",  "UPPER CL ",
+                                      "AVERAGE ",  "  RUN 0  ", "STD. DEV."};
+const char* const kTableHeadings[6] = {"LOWER CL ", "MEDIAN  ", "UPPER CL ",
+                                       "AVERAGE ",  " RUN 0  ", "STD. DEV."};
+
+std::string benchmark_header() {
+  std::string line = std::string(13, ' ') + left("MEASURE", 15) + " ";
+  for (const char* h : kStatHeadings) line += right(h, 12) + "  ";
+  return trim_right(line);
+}
+
+std::string table_header(Layout layout) {
+  const char* heads[8] = {"SCENARIO", layout == Layout::Fleet ? "FLEET   " : "YEAR    "};
+  for (int i = 0; i < 6; ++i) heads[i + 2] = kTableHeadings[i];
+  std::string line = " ";
+  for (const char* h : heads) line += right(h, 10) + "    ";
+  return trim_right(line);
+}
+
+void append_stats(std::string& line, const double (&st)[6]) {
+  for (double v : st) {
+    line += format_e(v, 13, 6);
+    line += ' ';
+  }
+}
+
+const OffsetArray<double, 3>& benchmark_records(RunContext& ctx, int box, int run) {
+  const auto& bm = ctx.stats.benchmarks;
+  if (!bm.exists() || run < 0 || run + 1 > bm.hi(0) || box < bm.lo(1) || box > bm.hi(1))
+    throw Fatal({"ERROR: there is no benchmark record of run " + std::to_string(run) +
+                 " for box " + std::to_string(box)});
+  return bm;
+}
+
+}  // namespace
+
+Positions positions(double ci, int n) {
+  Positions p;
+  double alpha = (1.0 - ci / 100.0) / 2.0;
+  const double dn = static_cast<double>(n);
+  if (dn * alpha < 1.0) {
+    alpha = static_cast<double>(1.0f / static_cast<float>(n));
+    p.widened = true;
+  }
+  p.alpha = alpha;
+  p.lower = position(alpha * dn + kC1, n);
+  p.median = position(0.5 * dn + kC1, n);
+  p.upper = position((1.0 - alpha) * dn + kC2, n);
+  return p;
+}
+
+void summarize(RunContext& ctx, const RowSource& source, int divisor, int columns, double ci,
+               const std::string& name, int n, int blocks, int first_year) {
+  if (n < 0) throw Fatal({"ERROR: no usable run to summarize in " + trim_right(name)});
+  const Layout layout = source.table == nullptr ? Layout::Benchmark
+                        : source.fleets         ? Layout::Fleet
+                                                : Layout::Year;
+  if (layout == Layout::Benchmark && columns > 38)
+    throw Fatal({"ERROR: the benchmark summary has only 38 measures"});
+
+  std::ofstream out(ctx.path(name), std::ios::out | std::ios::trunc);
+  if (!out) throw Fatal({"ERROR: cannot create the summary file " + trim_right(name)});
+
+  Positions pos;
+  if (n >= 1) {
+    pos = positions(ci, n);
+    if (pos.widened) {
+      ctx.console.message(
+          "Warning: there were not enough data points to construct the requested confidence "
+          "intervals.");
+      ctx.console.message("  The confidence intervals have been changed to " +
+                          percent((1.0 - 2.0 * pos.alpha) * 100.0) + " percent");
+    }
+  }
+
+  // One block of rows and the bootstrap values of one column, sized once for this table.
+  const int nrows = n + 1;
+  const std::size_t width = static_cast<std::size_t>(columns > 0 ? columns : 0);
+  std::vector<double> rows(static_cast<std::size_t>(nrows) * width);
+  std::vector<double> s(static_cast<std::size_t>(n > 0 ? n : 1));
+  std::unique_ptr<TableReader> reader;
+  if (source.table != nullptr) reader = std::make_unique<TableReader>(*source.table, source.table_name);
+
+  bool header_written = false;
+  for (int block = 1; block <= blocks; ++block) {
+    int scenario = 1;
+    for (int k = 1; k <= nrows; ++k) {
+      double* row = rows.data() + static_cast<std::size_t>(k - 1) * width;
+      int run = k - 1;
+      if (reader) {
+        reader->require(scenario, run, row, columns,
+                        "run " + std::to_string(k - 1) + " of scenario " + std::to_string(block) +
+                            " has been read");
+        // A row out of place means the table and the run count disagree: every statistic of
+        // the block would be taken from the wrong runs.
+        if (run != k - 1)
+          throw Fatal({"ERROR: the table " + reader->name() + " holds run " + std::to_string(run) +
+                       " where run " + std::to_string(k - 1) + " of scenario " +
+                       std::to_string(block) + " was expected"});
+      } else {
+        const auto& bm = benchmark_records(ctx, source.box, run);
+        for (int j = 1; j <= columns; ++j) row[j - 1] = bm(k, source.box, j);
+      }
+
+      double v = 1.0;
+      if (divisor > 0) v = benchmark_records(ctx, source.box, run)(run + 1, source.box, divisor);
+      if (v > 0.0) {
+        for (std::size_t j = 0; j < width; ++j) row[j] = row[j] / v;
+      } else {
+        for (std::size_t j = 0; j < width; ++j) row[j] = -1.0;
+      }
+    }
+
+    if (layout == Layout::Benchmark) {
+      if (!header_written) out << benchmark_header() << '\n';
+      header_written = true;
+    } else if (scenario == 1) {
+      out << table_header(layout) << '\n';
+    }
+
+    for (int j = 1; j <= columns; ++j) {
+      auto x = [&](int k) { return rows[static_cast<std::size_t>(k - 1) * width + (j - 1)]; };
+      double lower, median, upper, mean, sd = 0.0;
+      if (n <= 0) {
+        lower = median = upper = mean = x(1);
+      } else {
+        for (int k = 1; k <= n; ++k) s[k - 1] = x(k + 1);
+        mean = 0.0;
+        for (int k = 1; k <= n; ++k) mean += s[k - 1] / static_cast<double>(n);
+        if (n >= 2) {
+          double ss = 0.0;
+          for (int k = 1; k <= n; ++k) {
+            const double d = s[k - 1] - mean;
+            ss += d * d;
+          }
+          sd = std::sqrt(ss / static_cast<double>(n - 1));
+          sort(ctx, n, s.data());
+        }
+        lower = s[pos.lower - 1];
+        upper = s[pos.upper - 1];
+        median = (n % 2 == 1 || pos.median + 1 > n) ? s[pos.median - 1]
+                                                    : (s[pos.median - 1] + s[pos.median]) / 2.0;
+      }
+      const double st[6] = {lower, median, upper, mean, x(1), sd};
+
+      std::string line;
+      if (layout == Layout::Benchmark) {
+        line = std::string(13, ' ') + left(kMeasureLabels[static_cast<std::size_t>(j)], 15) + " ";
+      } else {
+        const int label = layout == Layout::Year ? j + first_year - 1 : j;
+        line = "    " + format_i(scenario, 4) + std::string(9, ' ') + format_i(label, 4) +
+               std::string(6, ' ');
+      }
+      append_stats(line, st);
+      out << trim_right(line) << '\n';
+    }
+    if (layout == Layout::Benchmark && ctx.cntrl.sr_box > 0)
+      out << "      Note: All statistics are sex-specific except F and SSB values." << '\n';
+  }
+
+  out.close();
+  if (!out) throw Fatal({"ERROR: cannot write the summary file " + trim_right(name)});
+}
+
+void heapsort(int count, double* values) {
+  if (count < 2) return;
+  // 1-based indices over values[0..count-1].
+  auto a = [values](int i) -> double& { return values[i - 1]; };
+  int l = count / 2 + 1;
+  int ir = count;
+  for (;;) {
+    double rra;
+    if (l > 1) {
+      rra = a(--l);
+    } else {
+      rra = a(ir);
+      a(ir) = a(1);
+      if (--ir == 1) {
+        a(1) = rra;
+        return;
+      }
+    }
+    int i = l;
+    int j = l + l;
+    while (j <= ir) {
+      if (j < ir && a(j) < a(j + 1)) ++j;
+      if (rra < a(j)) {
+        a(i) = a(j);
+        i = j;
+        j += j;
+      } else {
+        break;
+      }
+    }
+    a(i) = rra;
+  }
+}
+
+void sort(RunContext&, int count, double* values) { heapsort(count, values); }
+
+}  // namespace hake
