@@ -1,0 +1,196 @@
+// Counts, for each scenario and projection year, the bootstrap runs that meet each reference
+// point of their own benchmark record, and writes the counts as CSV and as a fixed-width table.
+#include "report/decision.hpp"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "report/text.hpp"
+#include "support/number_format.hpp"
+
+namespace hake::report {
+
+const std::array<Criterion, kCriteria> kCriterionList = {{
+    {"ssb_ge_ssbmsy", "B>=Bmsy", "SSB at or above SSB at MSY", "ssbmsy", "B/Bmsy", 6, false},
+    {"f_le_fmsy", "F<=Fmsy", "apical F at or below F at MSY", "fmsy", "F/Fmsy", 1, true},
+    {"green", "Green", "both (the green quadrant)", "", "", 0, false},
+    {"ssb_ge_ssbf01", "B>=B0.1", "SSB at or above SSB at F0.1", "ssbf01", "B/B0.1", 16, false},
+    {"ssb_ge_ssbf20", "B>=B20", "SSB at or above SSB at F20% SPR", "ssbf20", "B/B20", 20, false},
+    {"ssb_ge_ssbf30", "B>=B30", "SSB at or above SSB at F30% SPR", "ssbf30", "B/B30", 24, false},
+    {"ssb_ge_ssbf40", "B>=B40", "SSB at or above SSB at F40% SPR", "ssbf40", "B/B40", 28, false},
+}};
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A benchmark that can serve as a reference: positive (a NaN fails the test too).
+bool usable(double benchmark) { return benchmark > 0.0; }
+
+struct Judged {
+  bool valid = false;
+  bool met = false;
+};
+
+Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& c) {
+  const double value = box.classes[c.fishing ? kFapex : kSsbio].value(scenario, run, j);
+  const double ref = box.benchmark(run, c.field);
+  if (!usable(ref) || std::isnan(value)) return {};
+  return {true, c.fishing ? value <= ref : value >= ref};
+}
+
+}  // namespace
+
+std::vector<int> runs_without(const BoxData& box, int field) {
+  std::vector<int> out;
+  for (int r = 1; r <= box.boots(); ++r)
+    if (!usable(box.benchmark(r, field))) out.push_back(r);
+  return out;
+}
+
+std::vector<DecisionRow> decision_rows(const RunData& run, const BoxData& box) {
+  std::vector<DecisionRow> rows;
+  const int n = box.boots();
+  for (int s = 1; s <= box.scenarios(); ++s) {
+    for (int y = run.first_projection(); y <= box.years(); ++y) {
+      DecisionRow row;
+      row.scenario = s;
+      row.year = y;
+      row.runs = n;
+      const int j = y - 1;
+      for (int r = 1; r <= n; ++r) {
+        const Judged ssb = judge(box, s, r, j, kCriterionList[0]);
+        const Judged f = judge(box, s, r, j, kCriterionList[1]);
+        for (int c = 0; c < kCriteria; ++c) {
+          Judged k;
+          if (c == kGreen) {
+            k = {ssb.valid && f.valid, ssb.met && f.met};
+          } else {
+            k = judge(box, s, r, j, kCriterionList[static_cast<std::size_t>(c)]);
+          }
+          Probability& p = row.prob[static_cast<std::size_t>(c)];
+          if (!k.valid) continue;
+          ++p.used;
+          if (k.met) ++p.hits;
+        }
+      }
+      for (int c = 0; c < kCriteria; ++c) {
+        const Criterion& cr = kCriterionList[static_cast<std::size_t>(c)];
+        double ratio = kNaN;
+        if (c != kGreen) {
+          const double ref = box.benchmark(0, cr.field);
+          const double value = box.classes[cr.fishing ? kFapex : kSsbio].value(s, 0, j);
+          if (usable(ref)) ratio = value / ref;
+        }
+        row.run0[static_cast<std::size_t>(c)] = ratio;
+      }
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+std::string decision_csv(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows) {
+  std::ostringstream out;
+  out << "box,scenario,year,runs";
+  for (const Criterion& c : kCriterionList) out << ",p_" << c.key << ",used_" << c.key;
+  for (const Criterion& c : kCriterionList) {
+    if (c.field == 0) continue;
+    out << ",run0_" << (c.fishing ? "f_over_" : "ssb_over_") << c.ref;
+  }
+  out << '\n';
+  for (const DecisionRow& r : rows) {
+    out << box.box << ',' << r.scenario << ',' << run.calendar(r.year) << ',' << r.runs;
+    for (const Probability& p : r.prob)
+      out << ',' << (p.defined() ? csv_number(p.value()) : "NA") << ',' << p.used;
+    for (int c = 0; c < kCriteria; ++c)
+      if (c != kGreen) out << ',' << csv_number(r.run0[static_cast<std::size_t>(c)]);
+    out << '\n';
+  }
+  return out.str();
+}
+
+namespace {
+
+std::string right(const std::string& s, std::size_t w) {
+  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
+}
+
+std::string run_list(const std::vector<int>& runs) {
+  std::string s = runs.size() == 1 ? "run " : "runs ";
+  for (std::size_t i = 0; i < runs.size(); ++i) s += (i ? ", " : "") + std::to_string(runs[i]);
+  return s;
+}
+
+}  // namespace
+
+std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows) {
+  constexpr std::size_t W = 9;
+  std::ostringstream out;
+  out << "Decision table, box " << box.box << "\n";
+  out << "Run directory: " << run.dir << "\n\n";
+  out << "Probabilities over the " << box.boots() << " usable bootstrap runs of each scenario;\n"
+      << "each run is judged against its own benchmarks (its record in " << box.bench_file << ").\n"
+      << "Run 0, the deterministic run, is not counted: its ratios to its own benchmarks stand on the right.\n"
+      << "B = spawning stock biomass (SSB), F = apical F; Bmsy, Fmsy = SSB and F at MSY;\n"
+      << "B0.1, B20, B30, B40 = SSB at F0.1 and at F 20%, 30%, 40% SPR; Green = B>=Bmsy and F<=Fmsy.\n"
+      << "NA = no bootstrap run to count.\n";
+  for (const std::string& note : run.notes) out << "Note: " << note << "\n";
+
+  int scenario = 0;
+  for (const DecisionRow& r : rows) {
+    if (r.scenario != scenario) {
+      scenario = r.scenario;
+      out << "\nScenario " << scenario << "\n";
+      out << right("Year", 6) << right("Runs", 6);
+      for (const Criterion& c : kCriterionList) out << right(c.short_label, W);
+      out << "  | run 0:";
+      for (const Criterion& c : kCriterionList) {
+        if (c.field == 0) continue;
+        out << right(c.ratio_label, W);
+      }
+      out << "\n";
+    }
+    out << right(std::to_string(run.calendar(r.year)), 6) << format_i(r.runs, 6);
+    for (const Probability& p : r.prob) out << (p.defined() ? format_f(p.value(), W, 3) : right("NA", W));
+    out << "  |       ";
+    for (int c = 0; c < kCriteria; ++c) {
+      if (c == kGreen) continue;
+      const double v = r.run0[static_cast<std::size_t>(c)];
+      out << (std::isnan(v) ? right("NA", W) : format_f(v, W, 3));
+    }
+    out << "\n";
+  }
+
+  // Runs left out are named, so that a probability over fewer runs is never a surprise.
+  std::ostringstream left_out;
+  for (const Criterion& c : kCriterionList) {
+    if (c.field == 0) continue;
+    const std::vector<int> runs = runs_without(box, c.field);
+    if (!runs.empty())
+      left_out << "  " << c.text << ": benchmark field " << c.field << " not positive in "
+               << run_list(runs) << "\n";
+    if (!usable(box.benchmark(0, c.field)))
+      left_out << "  " << c.text << ": benchmark field " << c.field
+               << " not positive in run 0 (its ratio is NA)\n";
+  }
+  // Fewer runs used than the benchmarks explain means table values that are not numbers.
+  bool nan_values = false;
+  for (int c = 0; c < kCriteria; ++c) {
+    const Criterion& cr = kCriterionList[static_cast<std::size_t>(c)];
+    if (c == kGreen) continue;
+    const int expected = box.boots() - static_cast<int>(runs_without(box, cr.field).size());
+    for (const DecisionRow& r : rows)
+      if (r.prob[static_cast<std::size_t>(c)].used < expected) nan_values = true;
+  }
+  if (!left_out.str().empty() || nan_values) {
+    out << "\nRuns left out of a probability (it is taken over the other runs; the CSV gives the "
+           "count used):\n"
+        << left_out.str();
+    if (nan_values) out << "  and runs whose table value is not a number, in some years\n";
+  }
+  return out.str();
+}
+
+}  // namespace hake::report
