@@ -1,0 +1,49 @@
+// The output file set: nine tables per box, kept open for writing and reading back, and the
+// scenario file positioned after its scenario count.
+#include "control/openfiles.hpp"
+
+#include <memory>
+
+#include "support/fatal.hpp"
+
+namespace hake {
+
+std::string table_name(const Cntrl& cntrl, int b, int i) {
+  const std::string code = i <= 8 ? cntrl.class_code(i) : std::string("BENCH");
+  return code + (b == 1 ? "-1.OUT" : "-2.OUT");
+}
+
+void openfiles(RunContext& ctx) {
+  Cntrl& c = ctx.cntrl;
+  ctx.console.message("OPENING OUTPUT FILES");
+  ctx.console.empty();
+
+  for (int b = 1; b <= c.n_box; ++b) {
+    for (int i = 1; i <= 9; ++i) {
+      std::fstream& t = ctx.files.tables[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
+      if (t.is_open()) t.close();
+      t.clear();
+      // Read and write: the summary rewinds these same streams and reads the records back.
+      t.open(ctx.path(table_name(c, b, i)), std::ios::in | std::ios::out | std::ios::trunc);
+      if (!t.is_open())
+        throw Fatal({"ERROR: cannot create the output table " + table_name(c, b, i)});
+    }
+  }
+
+  const std::string name = trim_right(c.q_file.name);
+  ctx.files.scenario_reader.reset();
+  if (ctx.files.scenario.is_open()) ctx.files.scenario.close();
+  ctx.files.scenario.clear();
+  ctx.files.scenario.open(ctx.path(c.q_file.name));
+  if (!ctx.files.scenario.is_open())
+    throw Fatal({"ERROR: cannot open the scenario file " + name});
+  ctx.files.scenario_reader = std::make_unique<FreeReader>(ctx.files.scenario, name);
+  FreeReader& rd = *ctx.files.scenario_reader;
+  if (!rd.skip_comments())
+    throw Fatal({"ERROR: the scenario file " + name + " ends before the number of scenarios"});
+  int n = 0;
+  rd.read() >> n;
+  c.n_scenarios = n;
+}
+
+}  // namespace hake

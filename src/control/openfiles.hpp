@@ -1,0 +1,17 @@
+// Creates the per-run output tables and opens the scenario file at the start of the projections.
+#pragma once
+
+#include <string>
+
+#include "state/context.hpp"
+
+namespace hake {
+
+// Writes "OPENING OUTPUT FILES", creates (or empties) the nine tables of every box, opens the
+// scenario file and reads the number of scenarios from its first line that is not a comment.
+void openfiles(RunContext& ctx);
+
+// File name of table i (1..8 the class codes, 9 the benchmark table) of box b, e.g. "SSBIO-1.OUT".
+std::string table_name(const Cntrl& cntrl, int b, int i);
+
+}  // namespace hake
