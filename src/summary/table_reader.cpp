@@ -21,6 +21,17 @@ bool parse_table_value(const std::string& text, double& v) {
 
 TableReader::TableReader(std::istream& in, std::string name) : reader_(in, std::move(name)) {}
 
+// Integers are taken as text first so that a missing (null) number is an error, not a value
+// silently left over from the previous record.
+int TableReader::integer(FreeReader::Read& rd, const char* what) {
+  std::string text;
+  rd >> text;
+  int v = 0;
+  if (rd.ended() || text.empty()) reader_.fail(std::string("record has no ") + what);
+  if (!parse_int(text, v)) reader_.fail("'" + text + "' is not an integer " + what);
+  return v;
+}
+
 void TableReader::values(FreeReader::Read& rd, double* out, int count) {
   std::string text;
   for (int j = 0; j < count; ++j) {
@@ -36,8 +47,8 @@ void TableReader::values(FreeReader::Read& rd, double* out, int count) {
 bool TableReader::next(int& scenario, int& run, double* out, int count) {
   if (reader_.at_eof()) return false;
   FreeReader::Read rd = reader_.read();
-  rd >> scenario >> run;
-  if (rd.ended()) reader_.fail("record ends before its scenario and run numbers");
+  scenario = integer(rd, "scenario number");
+  run = integer(rd, "run number");
   values(rd, out, count);
   return true;
 }
@@ -51,8 +62,7 @@ bool TableReader::skip_header() {
 bool TableReader::next_benchmark(int& run, double* out, int count) {
   if (reader_.at_eof()) return false;
   FreeReader::Read rd = reader_.read();
-  rd >> run;
-  if (rd.ended()) reader_.fail("record ends before its run number");
+  run = integer(rd, "run number");
   values(rd, out, count);
   return true;
 }

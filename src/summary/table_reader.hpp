@@ -31,6 +31,7 @@ class TableReader {
   void require(int& scenario, int& run, double* values, int count, const std::string& what);
 
  private:
+  int integer(FreeReader::Read& rd, const char* what);
   void values(FreeReader::Read& rd, double* values, int count);
 
   FreeReader reader_;

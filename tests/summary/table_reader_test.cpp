@@ -77,7 +77,8 @@ TEST(TableReader, BenchmarkTable) {
 }
 
 TEST(TableReader, ErrorsNameTheTable) {
-  for (const char* text : {"1 0 0.5\n", "1 0 0.5 zz\n", "1 0 0.5 / 3\n", "x 0 1 2\n"}) {
+  for (const char* text : {"1 0 0.5\n", "1 0 0.5 zz\n", "1 0 0.5 / 3\n", "x 0 1 2\n", "1,,0.5 0.6\n",
+                           "1 0 0.5,,0.6\n", "1 2.0 0.5 0.6\n"}) {
     std::istringstream in(text);
     TableReader rd(in, "YIELD-2.OUT");
     int s = 0, r = 0;
