@@ -1,7 +1,269 @@
-// Placeholder until the control phase is built.
+// The first phase of a run: find the control file, read its groups into the run settings, tie
+// the boxes together, check the years and size the bad-run flags.
 #include "control/control.hpp"
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "support/fatal.hpp"
+#include "support/number_format.hpp"
+
 namespace hake {
-void control(RunContext&) {}
-void readit(RunContext&, FreeReader&, int, int, int, int*, double*, std::string*) {}
+
+namespace {
+
+constexpr int kFieldWidth = 30;  // a character value of the control file
+
+// Reads one answer line from standard input; an input that has ended gets a message that says
+// which question was left unanswered.
+std::string read_answer(Console& con, const std::string& what) {
+  FreeReader& in = con.input();
+  std::string s;
+  try {
+    in.read() >> s;
+  } catch (const Fatal&) {
+    if (in.at_eof()) throw Fatal({"ERROR: standard input ended before " + what});
+    throw;
+  }
+  return s;
+}
+
+void wait_for_enter(Console& con) {
+  FreeReader& in = con.input();
+  if (in.at_eof())
+    throw Fatal({"ERROR: standard input ended before ENTER was pressed to continue"});
+  con.wait_line();
+}
+
+bool can_open(const std::string& path, std::ifstream& file) {
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
+  file.open(path);
+  return static_cast<bool>(file);
+}
+
+// Calendar years become indices through sums that could leave the integer range on absurd
+// input; such input stops rather than wrapping.
+int checked(long long v, const char* what) {
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    throw Fatal({std::string("ERROR: ") + what + " out of range in the control file"});
+  return static_cast<int>(v);
+}
+
+std::string i11(int v) { return " " + format_i(v, 11); }
+
+// One group into work arrays that start cleared, so an item left empty (null value or slash)
+// reads as zero or a blank name, the values the settings hold at program start.
+struct Group {
+  int i[4] = {0, 0, 0, 0};
+  double r[kMaxAge + 1] = {};
+  std::string c[1];
+};
+
+Group group(RunContext& ctx, FreeReader& src, int ni, int nr, int nc) {
+  Group g;
+  g.c[0] = std::string(kFieldWidth, ' ');
+  readit(ctx, src, ni, nr, nc, g.i, g.r, g.c);
+  return g;
+}
+
+void read_file_setting(RunContext& ctx, FreeReader& src, FileSetting& fs) {
+  const Group g = group(ctx, src, 1, 0, 1);
+  fs.kind = g.i[0];
+  fs.name = pad(g.c[0], kNameWidth);
+}
+
+}  // namespace
+
+void readit(RunContext&, FreeReader& source, int ni, int nr, int nc, int* ints, double* reals,
+            std::string* texts) {
+  if (!source.skip_comments())
+    throw Fatal({"ERROR: End of file reached before all required inputs have",
+                 "       been read (you are missing something in this file)."});
+  auto rd = source.read();
+  for (int k = 0; k < ni; ++k) rd >> ints[k];
+  for (int k = 0; k < nr; ++k) rd >> reals[k];
+  for (int k = 0; k < nc; ++k) {
+    std::string v;
+    rd >> v;
+    if (rd.took()) texts[k] = pad(v, kFieldWidth);
+  }
+}
+
+void control(RunContext& ctx) {
+  Console& con = ctx.console;
+  Cntrl& c = ctx.cntrl;
+
+  con.message("ENTER THE NAME OF CONTROL FILE: ");
+  std::string name = pad(read_answer(con, "the name of the control file was entered"), kFieldWidth);
+  con.empty(4);
+  std::ifstream file;
+  while (!can_open(ctx.path(name), file)) {
+    file.clear();
+    con.empty(4);
+    con.raw(" ERROR: The control file " + name);
+    con.message("is not in the current directory or is being used by another process.");
+    con.message("Use CONTROL-C to abort or enter a new name: ");
+    name = pad(read_answer(con, "a new name of the control file was entered"), kFieldWidth);
+  }
+  c.control_name = name;
+  con.message("READING CONTROL FILE");
+  FreeReader src(file, trim_right(name));
+
+  c.sr_penalty(1) = 0;
+  c.sr_penalty(2) = 0;
+
+  // Groups 1 and 2.
+  c.model_type = group(ctx, src, 1, 0, 0).i[0];
+  c.n_box = group(ctx, src, 1, 0, 0).i[0];
+  if (c.n_box != 1 && c.n_box != 2) throw Fatal({"ERROR: inappropriate number of areas/stocks/sexes"});
+
+  // Groups 3 to 9.
+  c.n_loops = checked(static_cast<long long>(group(ctx, src, 1, 0, 0).i[0]) + 1,
+                      "Number of bootstrap runs");
+  c.ci = group(ctx, src, 0, 1, 0).r[0];
+  c.seed = group(ctx, src, 1, 0, 0).i[0];
+  c.patch = group(ctx, src, 1, 0, 0).i[0];
+  c.yr_box = group(ctx, src, 1, 0, 0).i[0];
+  const int sex_type = group(ctx, src, 1, 0, 0).i[0];
+  const double sex1 = group(ctx, src, 0, 1, 0).r[0];
+
+  const bool sex_specific = c.n_box == 2 && c.model_type == 3;
+  if (c.n_box == 1) {
+    c.model_type = 1;
+    c.sr_box = 0;
+    c.yr_box = 1;
+    c.sex_fraction(1) = 1.0;
+    c.sex_fraction(2) = 1.0;
+  } else if (!sex_specific) {
+    c.sr_box = 0;
+    c.sex_fraction(1) = 1.0;
+    c.sex_fraction(2) = 1.0;
+  } else {
+    if (sex_type < 1)
+      throw Fatal(
+          {"ERROR: A sex-specific analysis is indicated, but a non-positive sex type was entered"});
+    c.sr_box = sex_type > 3 ? 3 : sex_type;
+    con.empty(4);
+    con.raw(" NOTE: You have set the model type to a value of 3 in file " + name);
+    con.raw("       making this a sex-specific run.");
+    con.empty(1);
+    con.message("      Press ENTER key to continue or CONTROL-C to abort.");
+    wait_for_enter(con);
+    con.empty(1);
+    // Written so that a fraction that is not a number fails too.
+    if (!(sex1 < 1.0)) throw Fatal({"ERROR: There must be a finite fraction of sex 2"});
+    if (!(sex1 > 0.0)) throw Fatal({"ERROR: There must be a finite fraction of sex 1"});
+    c.sex_fraction(1) = sex1;
+    c.sex_fraction(2) = 1.0 - sex1;
+    c.model_type = 1;
+  }
+
+  // Group 10.
+  c.weight_type = group(ctx, src, 1, 0, 0).i[0];
+
+  // Group 11: calendar years become indices from the first assessment year.
+  {
+    const Group g = group(ctx, src, 3, 0, 0);
+    const long long y0 = g.i[0];
+    c.year(4) = g.i[0];
+    c.year(1) = 1;
+    c.year(2) = checked(g.i[1] - y0 + 1, "Last assessment year");
+    c.year(3) = checked(g.i[2] - y0 + 1, "Last projection year");
+  }
+  const long long y0 = c.year(4);
+
+  // Group 12.
+  {
+    const Group g = group(ctx, src, c.n_box == 2 ? 3 : 2, 0, 0);
+    c.age(1, 1) = g.i[0];
+    c.age(1, 2) = g.i[0];
+    c.age(2, 1) = g.i[1];
+    if (c.n_box == 2) c.age(2, 2) = g.i[2];
+    // The age arrays hold ages 0..100 only.
+    for (int b = 1; b <= c.n_box; ++b)
+      if (c.age(1, b) < 0 || c.age(2, b) > kMaxAge || c.age(1, b) > c.age(2, b))
+        throw Fatal({"ERROR: Ages must lie between 0 and " + std::to_string(kMaxAge) +
+                     ", the first age not above the oldest age"});
+  }
+
+  // Group 13.
+  {
+    const Group g = group(ctx, src, 2, 0, 0);
+    if (g.i[0] > 0 && g.i[0] < y0)
+      throw Fatal(
+          {"ERROR: First year given for selectivity computations precedes first year in data"});
+    c.sel_type(1) = checked(g.i[0] - y0 + 1, "First selectivity year");
+    c.sel_type(2) = checked(g.i[1] - y0 + 1, "Last selectivity year");
+  }
+
+  // Group 14.
+  const Group rec = group(ctx, src, 4, 0, 0);
+  c.rec_year(1) = checked(rec.i[0] - y0 + 1, "First recruitment year");
+  c.rec_year(2) = checked(rec.i[1] - y0 + 1, "Last recruitment year");
+  c.n_rec = checked(static_cast<long long>(rec.i[1]) - rec.i[0] + 1, "Number of recruitment years");
+  c.ssb_year(1) = checked(rec.i[2] - y0 + 1, "First spawning-stock year");
+  c.ssb_year(2) = checked(rec.i[3] - y0 + 1, "Last spawning-stock year");
+
+  // Group 15.
+  c.errortype = group(ctx, src, 1, 0, 0).i[0];
+  con.message("RECRUITMENT YEARS" + i11(rec.i[0]) + i11(rec.i[1]) + i11(rec.i[2]) + i11(rec.i[3]));
+
+  // Groups 16 to 19 for each box.
+  for (int b = 1; b <= c.n_box; ++b) {
+    c.n_gears(b) = group(ctx, src, 1, 0, 0).i[0];
+    con.message("N_gears" + i11(b) + i11(c.n_gears(b)));
+    if (sex_specific && b == 2 && c.n_gears(2) != c.n_gears(1))
+      throw Fatal({"ERROR: Different number of fisheries for each sex."});
+    if (c.n_gears(b) < 0 || c.n_gears(b) > kMaxFleets)
+      throw Fatal({"ERROR: Number of fleets of box " + std::to_string(b) +
+                   " must lie between 0 and " + std::to_string(kMaxFleets)});
+
+    const double plus = group(ctx, src, 0, 1, 0).r[0];
+    if (!(std::fabs(plus) < 2147483648.0))
+      throw Fatal({"ERROR: Plus-group age out of range in the control file"});
+    c.age_plus(b) = static_cast<int>(std::trunc(plus));
+    con.message("Plus-age" + i11(b) + i11(c.age_plus(b)));
+
+    const Group mat = group(ctx, src, 0, c.age(2, b) - c.age(1, b) + 1, 0);
+    for (int a = c.age(1, b); a <= c.age(2, b); ++a) c.maturity(b, a) = mat.r[a - c.age(1, b)];
+
+    for (int g = 0; g <= c.n_gears(b); ++g) {
+      const Group gr = group(ctx, src, 1, 8, 0);
+      Growth& gw = c.growth(b, g);
+      gw.type = gr.i[0];
+      gw.p[1] = gr.r[0];
+      gw.p[2] = gr.r[1];
+      gw.p[3] = gr.r[2] + gr.r[7] / 12.0;  // start age moved by x8 months
+      gw.p[4] = gr.r[3];
+      gw.p[5] = gr.r[4];
+      gw.p[6] = gr.r[5];
+      gw.p[7] = gr.r[6];
+    }
+  }
+
+  // Groups 20 to 29.
+  for (FileSetting* fs : {&c.q_file, &c.n_file, &c.f_file, &c.w_file, &c.c_file, &c.m_file,
+                          &c.s_file, &c.r_file, &c.t_file, &c.d_file})
+    read_file_setting(ctx, src, *fs);
+
+  if (!sex_specific && c.n_box == 2 && c.age(2, 1) != c.age(2, 2))
+    throw Fatal({"ERROR: Oldest age must be the same for both stocks/areas"});
+  if (c.sel_type(2) > c.year(2))
+    throw Fatal(
+        {"ERROR: Last year given for selectivity computations greater than last year in data"});
+  for (int k = 1; k <= 2; ++k) {
+    if (c.rec_year(k) < 1 || c.rec_year(k) > c.year(2))
+      throw Fatal({"ERROR: Years specified for recruitment computations outside range"});
+    if (c.ssb_year(k) < 1 || c.ssb_year(k) > c.year(2))
+      throw Fatal({"ERROR: Years specified for spawning biomass computations outside range"});
+  }
+
+  // Every run is made: the bad-run list "BAD.OUT" is not read.
+  c.bad.create(Extent{1, c.n_loops});
+  file.close();
+}
+
 }  // namespace hake

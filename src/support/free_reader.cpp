@@ -249,24 +249,30 @@ FreeReader::Read::Tok FreeReader::Read::next(std::string& text, bool& quoted) {
 FreeReader::Read& FreeReader::Read::operator>>(int& v) {
   std::string text;
   bool quoted = false;
+  took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
   if (quoted || !parse_int(text, v)) r_.fail("'" + text + "' is not an integer");
+  took_ = true;
   return *this;
 }
 
 FreeReader::Read& FreeReader::Read::operator>>(double& v) {
   std::string text;
   bool quoted = false;
+  took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
   if (quoted || !parse_real(text, v)) r_.fail("'" + text + "' is not a number");
+  took_ = true;
   return *this;
 }
 
 FreeReader::Read& FreeReader::Read::operator>>(std::string& v) {
   std::string text;
   bool quoted = false;
+  took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
   v = text.substr(0, 30);
+  took_ = true;
   return *this;
 }
 

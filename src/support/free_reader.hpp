@@ -39,6 +39,8 @@ class FreeReader {
 
     // True once a slash ended the statement; later items are left untouched.
     bool ended() const { return slash_; }
+    // True when the last >> stored a value (false for a null value or after a slash).
+    bool took() const { return took_; }
 
    private:
     enum class Tok { Value, Null, End };
@@ -46,7 +48,8 @@ class FreeReader {
 
     FreeReader& r_;
     bool slash_ = false;
-    bool sep_open_ = false;  // the last value's separator has not yet met its comma
+    bool sep_open_ = false;
+    bool took_ = false;  // the last value's separator has not yet met its comma
     int repeat_left_ = 0;
     bool repeat_null_ = false;
     bool repeat_quoted_ = false;
