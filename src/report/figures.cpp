@@ -209,7 +209,7 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
     legend.push_back({"dash", "#222222", "Run 0 (deterministic)"});
     if (run.last_assessment > 0) {
       legend.push_back({"box", "#e6e6e6", "Assessment years"});
-      legend.push_back({"box", "#ffffff", "Projection years"});
+      legend.push_back({"box", "#eaf2fb", "Projection years"});
     }
     const int rows = legend_rows(legend, pw);
     const double H = mt + ph + 64 + rows * 20 + 8;
@@ -232,6 +232,7 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
     if (run.last_assessment > 0) {
       const double edge = std::min(x.px1, std::max(x.px0, x(run.calendar(run.last_assessment) + 0.5)));
       svg.rect(x.px0, mt, edge - x.px0, ph, "class=\"assessment\" fill=\"#e6e6e6\"");
+      svg.rect(edge, mt, x.px1 - edge, ph, "class=\"projection\" fill=\"#eaf2fb\"");
     }
     // Grid and y axis.
     for (double v : yt.values) {
@@ -411,7 +412,8 @@ Figure kobe_plot(const RunData& run, const BoxData& box) {
   for (int s = 1; s <= box.scenarios(); ++s) {
     const Track& t = tracks[static_cast<std::size_t>(s - 1)];
     const std::string col = colour(s);
-    svg.open_group("class=\"cloud\" fill=\"" + col + "\" fill-opacity=\"0.45\"");
+    svg.open_group("class=\"cloud\" fill=\"" + col +
+                   "\" fill-opacity=\"0.5\" stroke=\"#ffffff\" stroke-width=\"0.5\"");
     for (std::size_t i = 0; i < t.cbx.size(); ++i)
       if (std::isfinite(t.cbx[i]) && std::isfinite(t.cfy[i])) svg.circle(x(t.cbx[i]), y(t.cfy[i]), 2.4, "");
     svg.close_group();

@@ -44,7 +44,7 @@ std::string tick_label(double v, const Ticks& t, double largest) {
   } units[] = {{1e9, "G"}, {1e6, "M"}, {1e3, "k"}};
   if (std::fabs(largest) >= 1e4) {
     for (const auto& u : units) {
-      if (std::fabs(largest) >= u.factor * 10.0 || u.factor == 1e3) {
+      if (std::fabs(largest) >= u.factor || u.factor == 1e3) {
         const double step = t.step / u.factor;
         int d = 0;
         for (; d < 6; ++d) {
