@@ -227,9 +227,10 @@ TEST_F(ReadInputs, BinaryCatchesNeedOneFleetInEveryBox) {
                 "       fleet-specific catches at age"}));
   EXPECT_EQ(console_lines().back(), "READING HISTORICAL CATCHES");
 
-  // One box with one fleet: accepted, record 2 read, floored at 0.1.
+  // One box with one fleet: accepted (box 2, not in use, may have any number of fleets),
+  // record 2 read, floored at 0.1.
   out.str("");
-  configure(1, 1, 0);
+  configure(1, 3, 0);
   write_text_files();
   set_file(c().c_file, 1, "catch.bin");
   const float nan = std::nanf("");
