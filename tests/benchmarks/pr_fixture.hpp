@@ -1,0 +1,83 @@
+// A small run for the per-recruit and benchmark tests (and the speed measurements): settings,
+// run arrays and benchmark rows of one or two boxes with uniform rates that a case then varies.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "state/context.hpp"
+#include "state/statistics.hpp"
+
+namespace hake::testing {
+
+struct PrRun {
+  std::istringstream in;
+  std::ostringstream out;
+  Console con{in, out};
+  RunContext ctx{con};
+
+  // n_box boxes (sr_box > 0 makes them the two sexes of a sex-specific run), first age `first`,
+  // plus ages plus1 and plus2; M = 0.2, full selectivity, no discards, no mixing, every age
+  // mature, observed weights of 1, spawning at the start of the year.
+  PrRun(int n_box, int first, int plus1, int plus2, int sr_box = 0, int model_type = 1) {
+    Cntrl& c = ctx.cntrl;
+    c.n_box = n_box;
+    c.model_type = model_type;
+    c.sr_box = sr_box;
+    c.sex_fraction(1) = sr_box > 0 ? 0.5 : 1.0;
+    c.sex_fraction(2) = sr_box > 0 ? 0.5 : 1.0;
+    c.n_loops = 3;
+    c.n_gears(1) = c.n_gears(2) = 1;
+    c.year(1) = 1;
+    c.year(2) = 5;
+    c.year(3) = 8;
+    c.year(4) = 2000;
+    c.age(1, 1) = c.age(1, 2) = first;
+    c.age(2, 1) = plus1;
+    c.age(2, 2) = n_box == 2 ? plus2 : 0;
+    c.weight_type = 2;
+    c.yr_box = 1;
+    c.pr_type = 1;
+    c.seed = -1234;
+    c.sr_type(1) = c.sr_type(2) = 1;
+    allocation(c, ctx.stats);
+    create_project_arrays(c, ctx.stats);
+    for (int b = 1; b <= 2; ++b) {
+      for (int a = first; a <= amax(c) + 1; ++a) {
+        set_age(b, a, 1.0, 0.2, 1.0);
+        ctx.stats.t(b, a) = 0.0;
+      }
+      ctx.stats.sr(2, b) = 1000.0;
+      ctx.stats.sr(3, b) = 100.0;
+    }
+  }
+
+  int first() const { return ctx.cntrl.age(1, 1); }
+  int last() const { return amax(ctx.cntrl) + 1; }
+
+  // Selectivity, natural mortality and observed weight (both slots) of box b at age a.
+  void set_age(int b, int a, double sel, double m, double weight) {
+    Statistics& st = ctx.stats;
+    st.selectivity(b, 0, a) = sel;
+    st.discard_mod(b, 0, a) = 1.0;
+    st.m(b, a) = m;
+    for (int g = 0; g <= 1; ++g) st.w(b, g, a, ctx.cntrl.year(2)) = weight;
+    ctx.cntrl.maturity(b, a) = 1.0;
+  }
+
+  double bench(int r, int b, int k) { return ctx.stats.benchmarks(r, b, k); }
+};
+
+// A one-box stock with a dome of yield per recruit: selectivity rising with age, weights
+// growing, maturity from age 3, nages ages from age 1.
+inline void shape_one_box(PrRun& run, int b = 1) {
+  for (int a = run.first(); a <= run.last(); ++a) {
+    const double sel = 1.0 / (1.0 + std::exp(-1.5 * (a - 3.0)));
+    const double weight = 0.02 * std::pow(std::min(a, run.ctx.cntrl.age(2, b)) + 0.5, 2.6);
+    run.set_age(b, a, sel, 0.25, weight);
+    run.ctx.cntrl.maturity(b, a) = a < 3 ? 0.0 : (a == 3 ? 0.5 : 1.0);
+  }
+}
+
+}  // namespace hake::testing
