@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "summary/table_reader.hpp"
@@ -134,10 +135,17 @@ void summarize(RunContext& ctx, const RowSource& source, int divisor, int column
   // One block of rows and the bootstrap values of one column, sized once for this table.
   const int nrows = n + 1;
   const std::size_t width = static_cast<std::size_t>(columns > 0 ? columns : 0);
-  std::vector<double> rows(static_cast<std::size_t>(nrows) * width);
-  std::vector<double> s(static_cast<std::size_t>(n > 0 ? n : 1));
+  std::vector<double> rows, s;
+  try {
+    rows.resize(static_cast<std::size_t>(nrows) * width);
+    s.resize(static_cast<std::size_t>(n > 0 ? n : 1));
+  } catch (const std::exception&) {
+    throw Fatal({"ERROR: not enough memory to summarize " + std::to_string(nrows) + " runs of " +
+                 std::to_string(columns) + " values in " + trim_right(name)});
+  }
   std::unique_ptr<TableReader> reader;
-  if (source.table != nullptr) reader = std::make_unique<TableReader>(*source.table, source.table_name);
+  if (source.table != nullptr)
+    reader = std::make_unique<TableReader>(*source.table, source.table_name);
 
   bool header_written = false;
   for (int block = 1; block <= blocks; ++block) {
