@@ -422,3 +422,35 @@ TEST_F(ReadInputs, BinaryLimitsAreCheckedBeforeReading) {
 
 }  // namespace
 }  // namespace hake::testing
+
+namespace hake::testing {
+namespace {
+
+// getdata goes on from the nine readings to the spawner-recruit step and the projection base.
+TEST_F(ReadInputs, GetdataContinuesAfterTheReadings) {
+  write_text_files();  // codes -1: Beverton-Holt parameters used as they stand, no questions
+  Cntrl& k = c();
+  k.model_type = 1;
+  k.weight_type = 1;
+  k.errortype = 1;
+  for (int b = 1; b <= 2; ++b) k.age_plus(b) = 3;
+  k.rec_year(1) = 1;
+  k.rec_year(2) = 3;
+  k.n_rec = 3;
+  allocate();
+  create_project_arrays(k, st());
+  getdata(ctx(), 1, 1);
+  std::vector<std::string> want = kProgressTwoBox;
+  for (const char* l : {"COMPUTING THE PARTIAL Fs", "COMPUTING PROJECTION SELECTIVITIES",
+                        "COMPUTING DISCARD MODIFICATIONS",
+                        "COMPUTING HISTORICAL SSB, FISHABLE BIOMASS, ETC...",
+                        "END OF SUBROUTINE GETDATA"})
+    want.push_back(l);
+  EXPECT_EQ(console_lines(), want);
+  // The history read here is what the later steps start from.
+  EXPECT_EQ(st().n(1, 2, 2), N(1, 2, 2));
+  EXPECT_GT(st().n(1, 2, 4), 0.0);  // the first projection year has been filled
+}
+
+}  // namespace
+}  // namespace hake::testing
