@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds and tests hakecast three ways: GCC and Clang (optimised, with array bounds checks) and a
+# GCC build under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need=()
+command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
+command -v clang++ >/dev/null || need+=(clang)
+command -v ninja >/dev/null || need+=(ninja-build)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${need[@]}"
+fi
+
+jobs="${HAKE_JOBS:-2}"
+summaries=()
+failed=0
+
+# name, then extra cmake settings
+run_config() {
+  local name="$1"
+  shift
+  local dir="build/$name"
+  local log="$dir/ctest.log"
+  echo "=== $name: configure and build"
+  if cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs"; then
+    echo "=== $name: ctest"
+    if (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 1800) >"$log" 2>&1; then
+      summaries+=("$name: $(grep -E 'tests passed' "$log" | tail -1)")
+    else
+      cat "$log"
+      summaries+=("$name: FAILED: $(grep -E 'tests passed|tests failed' "$log" | tail -1)")
+      failed=1
+    fi
+  else
+    summaries+=("$name: FAILED to build")
+    failed=1
+  fi
+}
+
+run_config gcc -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=ON
+run_config clang -DCMAKE_CXX_COMPILER=clang++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=OFF
+run_config sanitize -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_SANITIZE=ON \
+  -DHAKE_BENCHMARKS=OFF
+
+echo
+echo "=== summary"
+for s in "${summaries[@]}"; do echo "$s"; done
+exit "$failed"
