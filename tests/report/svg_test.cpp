@@ -182,6 +182,22 @@ TEST(Figures, KobePlotHasATrajectoryAndACloudPerScenario) {
   EXPECT_TRUE(said);
 }
 
+TEST(Figures, KobePlotWithoutBootstrapRunsFollowsRunZero) {
+  Scratch dir;
+  Synthetic p;
+  p.scenarios = 2;
+  p.boots = 0;
+  const RunData run = synthetic_run(dir, p, true);
+  const auto els = parse_xml(kobe_plot(run, run.boxes[0]).svg);
+  EXPECT_EQ(count_class(els, "trajectory"), 2);
+  for (const Element& e : els) {
+    EXPECT_FALSE(e.name == "circle" && e.group_class == "cloud");
+    if (e.name == "path" && e.attrs.count("class") && e.attrs.at("class") == "trajectory") {
+      EXPECT_NE(e.attrs.at("d").find('L'), std::string::npos);  // a real line, not empty
+    }
+  }
+}
+
 // Labels on one row must leave room between them; checked over spans from one year to 400.
 TEST(Figures, TickAndLegendLabelsDoNotOverlap) {
   for (int years : {1, 2, 7, 31, 64, 120, 400}) {
