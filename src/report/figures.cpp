@@ -220,7 +220,8 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
     svg.text(ml, 22, title, "font-size=\"15\" font-weight=\"bold\" fill=\"#111111\"");
     std::string sub;
     if (f.runs > 0) {
-      sub = "Median and " + percent(f.level) + " band over the bootstrap runs";
+      sub = "Median and " + percent(f.level) + " band" +
+            (run.ci_from_control ? "" : " (default level)") + " over the bootstrap runs";
       if (std::fabs(f.level - run.ci) > 1e-9) sub += " (widened from " + percent(run.ci) + ": too few runs)";
       sub += "; run 0 dashed";
     } else {

@@ -13,6 +13,7 @@
 #include "report/text.hpp"
 #include "report/tidy.hpp"
 #include "support/fatal.hpp"
+#include "support/number_format.hpp"
 
 namespace fs = std::filesystem;
 
@@ -147,6 +148,23 @@ std::string index_html(const RunData& run, const Outputs& outputs) {
          "year or fleet, value)</li>\n"
       << "<li><a href=\"benchmarks-" << b << ".csv\">benchmarks-" << b
       << ".csv</a>: the 38 benchmark fields of every run</li>\n</ul>\n";
+    // The last projection year at a glance; the full tables are linked above.
+    const std::vector<DecisionRow> rows = decision_rows(run, box);
+    if (!rows.empty()) {
+      const int last = rows.back().year;
+      h << "<p>Last projection year, " << run.calendar(last) << ", over " << box.boots()
+        << " bootstrap runs:</p>\n<table>\n<tr><th>Scenario</th>";
+      for (const Criterion& c : kCriterionList) h << "<th>P(" << xml_escape(c.short_label) << ")</th>";
+      h << "</tr>\n";
+      for (const DecisionRow& r : rows) {
+        if (r.year != last) continue;
+        h << "<tr><td>" << r.scenario << "</td>";
+        for (const Probability& p : r.prob)
+          h << "<td>" << (p.defined() ? format_f(p.value(), 5, 3) : "NA") << "</td>";
+        h << "</tr>\n";
+      }
+      h << "</table>\n";
+    }
     const std::string kobe = "kobe-" + b + ".svg";
     if (has(outputs, kobe))
       h << "<h3>Kobe phase plot</h3>\n<div class=\"figs\"><img src=\"" << kobe
