@@ -110,7 +110,10 @@ double objective_sr::operator()(const double* x, int n) const {
   return f;
 }
 
-void sr_fit_relations(RunContext& ctx) {
+namespace {
+
+// The fit itself, on the spawning stocks already in `ssb`.
+void fit_relations(RunContext& ctx) {
   Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
   const bool lognormal = c.errortype == 1;
@@ -226,12 +229,14 @@ void sr_fit_relations(RunContext& ctx) {
     for (int k = 2; k <= 5; ++k) st.sr(k, 2) = st.sr(k, 1);
 }
 
+}  // namespace
+
 void sr_fit(RunContext& ctx) {
   for (int y = 1; y <= ctx.cntrl.year(2); ++y) {
     getwaa(ctx, y);
     getssb(ctx, y);
   }
-  sr_fit_relations(ctx);
+  fit_relations(ctx);
 }
 
 }  // namespace hake

@@ -10,9 +10,6 @@ namespace hake {
 // (alpha, beta, sigma, rho = 0) and `var_r` of every fitted box.
 void sr_fit(RunContext& ctx);
 
-// The fit alone, on the spawning stocks already in `ssb` (sr_fit minus the recomputation).
-void sr_fit_relations(RunContext& ctx);
-
 // Recruitment R_t and spawning stock S_s of the relation fitted for box b: the box's own, or,
 // in a sex-specific run, both sexes' recruits against the stock chosen by sr_box.
 double sr_observed_recruits(const RunContext& ctx, int b, int t);
