@@ -11,6 +11,7 @@
 #include "inputs/getdata.hpp"
 #include "inputs/projection_base.hpp"
 #include "support/fatal.hpp"
+#include "support/offset_array.hpp"
 
 namespace hake {
 
@@ -198,7 +199,7 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
   Statistics& st = ctx.stats;
   const bool sel_years = has_selectivity_years(cn);
   const int ns = cn.sel_type(2) - cn.sel_type(1) + 1;
-  double fmax[3][kMaxFleets + 1] = {};
+  OffsetArray<double, 2> fmax(Extent{1, 2}, Extent{0, gmax(cn)});  // largest value before scaling
   double smax[3] = {0.0, 0.0, 0.0};
   st.selectivity.fill(0.0);
 
@@ -217,14 +218,14 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
           sel = st.fp(b, g, a, cn.year(2));
         }
         st.selectivity(b, 0, a) = st.selectivity(b, 0, a) + sel;
-        fmax[b][g] = max_replacing_nan(fmax[b][g], sel);
+        fmax(b, g) = max_replacing_nan(fmax(b, g), sel);
       }
-      st.f_current(r, b, g) = fmax[b][g];
+      st.f_current(r, b, g) = fmax(b, g);
       for (int a = cn.age(1, b); a <= cn.age(2, b); ++a)
         st.sel_mod(b, 0, a) = st.sel_mod(b, 0, a) + st.sel_mod(b, g, a) * st.f_current(r, b, g);
     }
     for (int a = cn.age(1, b); a <= cn.age(2, b); ++a) {
-      fmax[b][0] = max_replacing_nan(fmax[b][0], st.selectivity(b, 0, a));
+      fmax(b, 0) = max_replacing_nan(fmax(b, 0), st.selectivity(b, 0, a));
       smax[b] = max_replacing_nan(smax[b], st.sel_mod(b, 0, a));
     }
   }
@@ -235,8 +236,8 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
       if (g >= 1 && cn.sr_box > 0)
         st.f_current(r, b, g) = max_replacing_nan(st.f_current(r, 1, g), st.f_current(r, 2, g));
       if (sel_years) {
-        if (common) fmax[b][g] = max_replacing_nan(fmax[1][g], fmax[2][g]);
-        const double d = scale_divisor(fmax[b][g], b, g);
+        if (common) fmax(b, g) = max_replacing_nan(fmax(1, g), fmax(2, g));
+        const double d = scale_divisor(fmax(b, g), b, g);
         for (int a = cn.age(1, b); a <= cn.age(2, b); ++a)
           st.selectivity(b, g, a) = st.selectivity(b, g, a) / d;
       } else {
