@@ -164,9 +164,9 @@ FanStats fan_stats(const ClassTable& table, int scenario, double ci) {
     f.lower[j] = s[static_cast<std::size_t>(p.lower - 1)];
     f.upper[j] = s[static_cast<std::size_t>(p.upper - 1)];
     f.median[j] = median_of(s, p);
-    f.level = (1.0 - 2.0 * p.alpha) * 100.0;
+    f.widened = f.widened || p.widened;
   }
-  if (f.runs > 0 && f.level == 0.0) f.level = ci;
+  f.level = ci;
   return f;
 }
 
@@ -201,11 +201,11 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
     const FanStats& f = stats[static_cast<std::size_t>(s - 1)];
     const std::string col = colour(s);
     std::vector<LegendItem> legend;
-    if (f.runs > 0) {
-      legend.push_back({"line", col, "Median of " + std::to_string(f.runs) + " bootstrap run" +
-                                         (f.runs == 1 ? "" : "s")});
-      legend.push_back({"band", col, percent(f.level) + " band"});
-    }
+    const std::string runs_text =
+        std::to_string(f.runs) + " bootstrap run" + (f.runs == 1 ? "" : "s");
+    const bool band = f.runs > 1;  // one run has no spread to show
+    if (f.runs > 0) legend.push_back({"line", col, "Median of " + runs_text});
+    if (band) legend.push_back({"band", col, f.widened ? "Range of the runs" : percent(f.level) + " band"});
     legend.push_back({"dash", "#222222", "Run 0 (deterministic)"});
     if (run.last_assessment > 0) {
       legend.push_back({"box", "#e6e6e6", "Assessment years"});
@@ -218,14 +218,19 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
                               ": " + words.title;
     Svg svg(W, H, title);
     svg.text(ml, 22, title, "font-size=\"15\" font-weight=\"bold\" fill=\"#111111\"");
+    const std::string level =
+        percent(f.level) + (run.ci_from_control ? "" : " (the default level)");
     std::string sub;
-    if (f.runs > 0) {
-      sub = "Median and " + percent(f.level) + " band" +
-            (run.ci_from_control ? "" : " (default level)") + " over the bootstrap runs";
-      if (std::fabs(f.level - run.ci) > 1e-9) sub += " (widened from " + percent(run.ci) + ": too few runs)";
-      sub += "; run 0 dashed";
-    } else {
+    if (f.runs == 0) {
       sub = "No bootstrap runs: run 0 only";
+    } else if (!band) {
+      sub = "The single bootstrap run; run 0 dashed";
+    } else if (f.widened) {
+      sub = "Median and range of the " + runs_text + " (too few runs for the " +
+            percent(f.level) + " band" + (run.ci_from_control ? "" : ", the default level") +
+            "); run 0 dashed";
+    } else {
+      sub = "Median and " + level + " band over the " + runs_text + "; run 0 dashed";
     }
     svg.text(ml, 40, sub, "font-size=\"11\" fill=\"#555555\"");
 
@@ -259,7 +264,7 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
       hi.push_back(std::isnan(f.upper[k]) ? kNaN : y(f.upper[k]));
       r0.push_back(std::isnan(f.run0[k]) ? kNaN : y(f.run0[k]));
     }
-    if (f.runs > 0) {
+    if (band) {
       // The band: upper limits forward, lower limits back.
       std::vector<double> bx, by;
       for (std::size_t k = 0; k < xs.size(); ++k)
@@ -273,6 +278,8 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
           by.push_back(lo[k]);
         }
       svg.path(bx, by, "class=\"band\" fill=\"" + col + "\" fill-opacity=\"0.25\" stroke=\"none\"");
+    }
+    if (f.runs > 0) {
       svg.path(xs, md, "class=\"median\" fill=\"none\" stroke=\"" + col +
                            "\" stroke-width=\"2.5\" stroke-linejoin=\"round\"");
     }

@@ -19,7 +19,8 @@ struct Figure {
 struct FanStats {
   std::vector<double> lower, median, upper, run0;  // by year index - 1; NaN where none
   int runs = 0;                                     // bootstrap runs
-  double level = 0;                                 // band level actually used, percent
+  double level = 0;                                 // band level asked for, percent
+  bool widened = false;  // too few runs for that level: the band is their whole range
 };
 FanStats fan_stats(const ClassTable& table, int scenario, double ci);
 

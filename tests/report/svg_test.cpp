@@ -132,9 +132,10 @@ TEST(Figures, FanChartsHaveTheirSeries) {
   struct Case {
     int boots;
     bool split;
-    int bands;  // band and median each
+    int bands, medians;
   };
-  for (const Case c : {Case{20, true, 1}, Case{1, true, 1}, Case{0, false, 0}}) {
+  // One run has a median but no spread; no runs, run 0 alone.
+  for (const Case c : {Case{20, true, 1, 1}, Case{1, true, 0, 1}, Case{0, false, 0, 0}}) {
     SCOPED_TRACE("boots " + std::to_string(c.boots));
     Scratch dir;
     Synthetic p;
@@ -147,7 +148,7 @@ TEST(Figures, FanChartsHaveTheirSeries) {
       for (const Figure& f : figs) {
         const auto els = parse_xml(f.svg);
         EXPECT_EQ(count_class(els, "band"), c.bands) << f.file;
-        EXPECT_EQ(count_class(els, "median"), c.bands) << f.file;
+        EXPECT_EQ(count_class(els, "median"), c.medians) << f.file;
         EXPECT_EQ(count_class(els, "run0"), 1) << f.file;
         EXPECT_EQ(count_class(els, "assessment"), c.split ? 1 : 0) << f.file;
         EXPECT_EQ(count_class(els, "projection"), c.split ? 1 : 0) << f.file;
