@@ -1,6 +1,8 @@
 // Program entry: banner, "sel.OUT", then the control, projection and summary phases. The only
 // place where a fatal stop is caught and turned into the exit status.
+#include <exception>
 #include <iostream>
+#include <string>
 
 #include "control/banner.hpp"
 #include "control/control.hpp"
@@ -27,6 +29,12 @@ int main() {
     for (const auto& line : stop.lines()) console.message(line);
     std::cout.flush();
     return stop.status();
+  } catch (const std::exception& fault) {
+    // A fault of the program itself (an index outside its array, memory): still one clear
+    // line and a failure status rather than an abort.
+    console.message(std::string("ERROR: internal fault: ") + fault.what());
+    std::cout.flush();
+    return 2;
   }
   std::cout.flush();
   return 0;

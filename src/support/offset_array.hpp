@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,7 +45,12 @@ class OffsetArray {
       stride_[d] = stride;
       stride *= static_cast<std::size_t>(ext_[d].size());
     }
-    data_.assign(total, T{});
+    try {
+      data_.assign(total, T{});
+    } catch (const std::bad_alloc&) {
+      throw Fatal({"ERROR: not enough memory for an array of " + std::to_string(total) +
+                   " elements"});
+    }
     exists_ = true;
   }
 
