@@ -312,6 +312,38 @@ TEST_F(BaseRun, ShortfallRaisesTheRecruitmentUntilTheCatchCanBeTaken) {
   EXPECT_EQ(d.console_text(), "");
 }
 
+class BaseRunTwoBoxes : public BaseRun {
+ protected:
+  BaseRunTwoBoxes() : BaseRun(2, 1) {}
+};
+
+TEST_F(BaseRunTwoBoxes, ShortfallInOneAreaRaisesBothStocksWithMovers) {
+  cn().patch = 2;
+  for (int b = 1; b <= 2; ++b) {
+    cn().sr_type(b) = 0;
+    st().sr(2, b) = 40.0;
+  }
+  for (int a = 1; a <= 5; ++a) st().t(1, a) = 0.5;  // half of stock 1 fishes in area 2
+  override_recruitments(d.ctx, 1);
+  for (int y0 = kLastData - 1; y0 <= kLastData; ++y0)
+    for (int y = y0; y <= kLastData; ++y) {
+      const int a = 1 + (y - y0);
+      for (int b = 1; b <= 2; ++b) {
+        const int o = 3 - b;
+        const double present = (1.0 - st().t(b, a)) * st().n(b, a, y) + st().t(o, a) * st().n(o, a, y);
+        const double F = st().f(b, a, y);
+        EXPECT_LE(F, 3.0);
+        EXPECT_GE(baranov(F, kM, present), st().c(b, a, y) - 0.0011) << "box " << b << " age " << a << " year " << y;
+      }
+    }
+  // Diffusion of the cohort of the first overridden year into its second year.
+  const int y0 = kLastData - 1;
+  EXPECT_NEAR(st().n(2, 2, kLastData),
+              std::exp(-kM - st().f(2, 1, y0)) * (st().n(1, 1, y0) * 0.5 + st().n(2, 1, y0)), 1e-9);
+  EXPECT_GT(st().n(1, 1, y0), 40.0);
+  EXPECT_GT(st().n(2, 1, y0), 40.0);
+}
+
 TEST_F(BaseRun, PatchTooLongStops) {
   struct Case {
     int patch, first_age, last_data;
