@@ -129,7 +129,7 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
   constexpr std::size_t W = 9;
   std::ostringstream out;
   out << "Decision table, box " << box.box << "\n";
-  out << "Run directory: " << run.dir << "\n\n";
+  out << "Run directory: " << run.shown_dir << "\n\n";
   out << "Probabilities over the " << box.boots() << " usable bootstrap runs of each scenario;\n"
       << "each run is judged against its own benchmarks (its record in " << box.bench_file << ").\n"
       << "Run 0, the deterministic run, is not counted: its ratios to its own benchmarks stand on the right.\n"

@@ -113,7 +113,7 @@ const char* fan_heading(int cls) {
 std::string index_html(const RunData& run, const Outputs& outputs) {
   std::ostringstream h;
   h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-    << "<title>hakecast report: " << xml_escape(run.dir) << "</title>\n"
+    << "<title>hakecast report: " << xml_escape(run.shown_dir) << "</title>\n"
     << "<style>\n"
     << "body{font-family:\"DejaVu Sans\",Verdana,Arial,Helvetica,sans-serif;margin:1.5em;"
        "color:#222;max-width:1600px}\n"
@@ -123,7 +123,7 @@ std::string index_html(const RunData& run, const Outputs& outputs) {
     << "table{border-collapse:collapse;font-size:.9em}td,th{border:1px solid #ccc;padding:2px 6px;"
        "text-align:left}\n.note{color:#7a4a00}\n"
     << "</style>\n</head>\n<body>\n";
-  h << "<h1>hakecast report</h1>\n<p>Run directory: <code>" << xml_escape(run.dir) << "</code>. ";
+  h << "<h1>hakecast report</h1>\n<p>Run directory: <code>" << xml_escape(run.shown_dir) << "</code>. ";
   h << run.boxes.size() << (run.boxes.size() == 1 ? " box" : " boxes") << ", "
     << run.boxes.front().scenarios() << (run.boxes.front().scenarios() == 1 ? " scenario" : " scenarios")
     << ", " << run.boxes.front().boots() << " usable bootstrap runs, years "

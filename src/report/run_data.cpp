@@ -192,6 +192,10 @@ int first_year_from_summaries(const std::string& dir, std::string& used_file) {
 RunData load_run(const LoadOptions& opt) {
   RunData run;
   run.dir = opt.dir;
+  std::error_code ec;
+  const fs::path shown = fs::absolute(opt.dir, ec);
+  run.shown_dir = ec ? opt.dir : shown.lexically_normal().string();
+  if (run.shown_dir.size() > 1 && run.shown_dir.back() == '/') run.shown_dir.pop_back();
   if (!fs::is_directory(opt.dir)) fail("the run directory " + opt.dir + " does not exist");
 
   ControlYears cy;

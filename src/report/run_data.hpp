@@ -43,6 +43,7 @@ struct BoxData {
 
 struct RunData {
   std::string dir;
+  std::string shown_dir;  // the same as an absolute path, for the pages
   std::vector<BoxData> boxes;
   int years = 0;              // year indices 1..years in every year table
   int first_year = 1;         // calendar year of index 1
