@@ -1,0 +1,254 @@
+// The built program on a small stock: fixed F, catch limits that bind or not, a closed
+// fishery, every benchmark code, the multi-fleet error, no projection years, continuation
+// lines and common random numbers across scenarios, checked against independent calculations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "e2e/run_helpers.hpp"
+#include "projection/stock_fixture.hpp"
+
+namespace hake {
+namespace {
+
+using hake::testing::parse_table;
+using hake::testing::Projected;
+using hake::testing::RunResult;
+using hake::testing::Scratch;
+using hake::testing::StockFixture;
+
+const std::string kNewExe = HAKE_NEW_EXE;
+constexpr double kTableRel = 5.1e-4;  // four significant digits
+
+struct ProgramRun {
+  explicit ProgramRun(const StockFixture& f) : s("proj") {
+    s.write(f.files());
+    result = s.run(kNewExe, "proj.ctl\n");
+  }
+  std::vector<hake::testing::TableRecord> table(const std::string& name, int values) const {
+    return parse_table(s.read(name), values);
+  }
+  bool has_line(const std::string& l) const {
+    const auto v = result.lines();
+    return std::find(v.begin(), v.end(), l) != v.end();
+  }
+  Scratch s;
+  RunResult result;
+};
+
+void expect_close(double got, double want, const std::string& what) {
+  EXPECT_NEAR(got, want, kTableRel * std::fabs(want) + 1e-300) << what;
+}
+
+constexpr int kYears = 8;  // 2001..2008
+constexpr int kProj = 5;   // 2004..2008
+
+StockFixture one_scenario(double quota, double f) {
+  StockFixture fx;
+  fx.scenarios = "1\n" + StockFixture::block({{1, quota}}, kProj) +
+                 StockFixture::block({{1, f}}, kProj);
+  return fx;
+}
+
+TEST(ProjectionRun, FixedFFollowsSurvivalExactly) {
+  const ProgramRun run(one_scenario(1e6, 0.3));
+  ASSERT_EQ(run.result.status, 0) << run.result.out;
+  const Projected want = hake::testing::project_fixed_f(0.3, 2008);
+  const auto ssn = run.table("SSNUM-1.OUT", kYears);
+  const auto ssb = run.table("SSBIO-1.OUT", kYears);
+  const auto yld = run.table("YIELD-1.OUT", kYears);
+  const auto bio = run.table("BIO_t-1.OUT", kYears);
+  const auto rec = run.table("RECRT-1.OUT", kYears);
+  const auto fap = run.table("Fapex-1.OUT", kYears);
+  ASSERT_EQ(ssn.size(), 1u);
+  EXPECT_EQ(ssn[0].scenario, 1);
+  EXPECT_EQ(ssn[0].run, 0);
+  for (int i = 0; i < kYears; ++i) {
+    const auto y = static_cast<std::size_t>(i);
+    const std::string at = "year " + std::to_string(2001 + i);
+    expect_close(ssn[0].value(y), want.ssn[y], "SSNUM " + at);
+    expect_close(ssb[0].value(y), want.ssb[y], "SSBIO " + at);
+    expect_close(yld[0].value(y), want.yield[y], "YIELD " + at);
+    expect_close(bio[0].value(y), want.biomass[y], "BIO_t " + at);
+    expect_close(rec[0].value(y), want.recruits[y], "RECRT " + at);
+    if (i >= 3) {
+      EXPECT_EQ(fap[0].values[y], "0.3000E+00") << at;
+    }
+  }
+  // Console lines of the first (and only) run, in order.
+  const auto l = run.result.lines();
+  std::vector<std::string> seen;
+  for (const auto& x : l)
+    if (x == " SCENARIO 1,  DETERMINISTIC RUN" || x == " SETTING F LIMITS" ||
+        x == " APPLYING CATCH LIMITS" || x == " WRITING RESULTS TO FILES" ||
+        x == " END FIRST SET OF PROJECTIONS" || x == " The number of usuable bootstrap runs is 0")
+      seen.push_back(x);
+  EXPECT_EQ(seen, (std::vector<std::string>{" SCENARIO 1,  DETERMINISTIC RUN", " SETTING F LIMITS",
+                                            " APPLYING CATCH LIMITS", " WRITING RESULTS TO FILES",
+                                            " END FIRST SET OF PROJECTIONS",
+                                            " The number of usuable bootstrap runs is 0"}));
+}
+
+TEST(ProjectionRun, CatchLimitsBindOrNotOrCloseTheFishery) {
+  const Projected free = hake::testing::project_fixed_f(0.3, 2008);
+  struct Case {
+    double quota;  // thousands of yield units
+    const char* what;
+  } cases[] = {{1e6, "not binding"}, {0.1, "binding at 100"}, {0.0, "closed"}};
+  for (const auto& cs : cases) {
+    const ProgramRun run(one_scenario(cs.quota, 0.3));
+    ASSERT_EQ(run.result.status, 0) << cs.what << run.result.out;
+    const auto yld = run.table("YIELD-1.OUT", kYears);
+    const auto fap = run.table("Fapex-1.OUT", kYears);
+    ASSERT_EQ(yld.size(), 1u);
+    for (std::size_t y = 3; y < kYears; ++y) {
+      const double limit = 1000.0 * cs.quota;
+      if (free.yield[y] <= limit) {
+        expect_close(yld[0].value(y), free.yield[y], cs.what);
+        EXPECT_EQ(fap[0].values[y], "0.3000E+00") << cs.what;
+      } else if (limit > 0) {
+        expect_close(yld[0].value(y), limit, cs.what);
+        EXPECT_LT(fap[0].value(y), 0.3) << cs.what;
+        EXPECT_GT(fap[0].value(y), 0.0) << cs.what;
+      } else {
+        EXPECT_EQ(yld[0].values[y], "0.0000E+00") << cs.what;
+        EXPECT_EQ(fap[0].values[y], "0.0000E+00") << cs.what;
+      }
+    }
+  }
+}
+
+TEST(ProjectionRun, EachBenchmarkCodeSelectsItsField) {
+  struct Code {
+    double entry;
+    int field;  // 0: the current F
+  } codes[] = {{-999, 0}, {-40, 25}, {-30, 21}, {-20, 17}, {-2, 1},
+               {-1, 7},   {-0.9, 29}, {-0.75, 34}, {-0.1, 12}};
+  StockFixture fx;
+  fx.scenarios = std::to_string(std::size(codes)) + "\n";
+  for (const auto& c : codes)
+    fx.scenarios += "# code\n" + StockFixture::block({{1, 1e6}}, kProj) +
+                    StockFixture::block({{1, c.entry}}, kProj);
+  const ProgramRun run(fx);
+  ASSERT_EQ(run.result.status, 0) << run.result.out;
+  const auto fap = run.table("Fapex-1.OUT", kYears);
+  const auto fcur = run.table("Fcurr-1.OUT", 1);
+  std::string bench = run.s.read("BENCH-1.OUT");
+  bench = bench.substr(bench.find('\n') + 1);  // drop the header
+  const auto bm = parse_table(" 1" + bench, 38);  // data lines carry no scenario column
+  ASSERT_EQ(fap.size(), std::size(codes));
+  ASSERT_EQ(bm.size(), 1u);
+  for (std::size_t s = 0; s < std::size(codes); ++s) {
+    const std::string want = codes[s].field == 0
+                                 ? fcur.at(0).values[0]
+                                 : bm[0].values[static_cast<std::size_t>(codes[s].field - 1)];
+    EXPECT_EQ(fap[s].scenario, static_cast<int>(s) + 1);
+    for (std::size_t y = 3; y < kYears; ++y)
+      EXPECT_EQ(fap[s].values[y], want) << "entry " << codes[s].entry;
+  }
+}
+
+TEST(ProjectionRun, AggregateBenchmarkOnALaterFleetStops) {
+  struct Case {
+    double f1, f2;
+    bool error;
+  } cases[] = {{0.2, -2, true}, {0.2, -0.1, true}, {-0.75, 0.1, false}, {0.1, -999, false},
+               {0.1, -0.001, false}};
+  for (const auto& cs : cases) {
+    StockFixture fx;
+    fx.fleets = 2;
+    fx.scenarios = "1\n" + StockFixture::block({{1, 1e6}, {2, 1e6}}, kProj) +
+                   StockFixture::block({{1, cs.f1}, {2, cs.f2}}, kProj);
+    const ProgramRun run(fx);
+    const std::string msg = " ERROR: CANNOT APPLY AGGREGATE BENCHMARKS TO MULTIFLEET PROJECTIONS";
+    EXPECT_EQ(run.has_line(msg), cs.error) << cs.f1 << " " << cs.f2;
+    if (cs.error) {
+      EXPECT_NE(run.result.status, 0);
+      EXPECT_EQ(run.result.lines().back(), msg);
+      EXPECT_EQ(run.s.read("SSBIO-1.OUT"), "");
+    } else {
+      EXPECT_EQ(run.result.status, 0) << run.result.out;
+    }
+  }
+}
+
+TEST(ProjectionRun, NoProjectionYearsWritesTheAssessmentYears) {
+  StockFixture fx;
+  fx.last_year = 2003;
+  fx.boots = 2;
+  fx.scenarios = "2\n1 1\n0\n1 1\n0\n0\n0\n";
+  const ProgramRun run(fx);
+  ASSERT_EQ(run.result.status, 0) << run.result.out;
+  const Projected want = hake::testing::project_fixed_f(0.0, 2003);
+  const auto ssn = run.table("SSNUM-1.OUT", 3);
+  ASSERT_EQ(ssn.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(ssn[i].scenario, i < 3 ? 1 : 2);
+    EXPECT_EQ(ssn[i].run, static_cast<int>(i % 3));
+    for (std::size_t y = 0; y < 3; ++y) expect_close(ssn[i].value(y), want.ssn[y], "SSNUM");
+  }
+  EXPECT_TRUE(run.has_line(" The number of usuable bootstrap runs is 2"));
+}
+
+TEST(ProjectionRun, TwoHundredFiftyYearsContinueOnASecondLine) {
+  StockFixture fx;
+  fx.last_year = 2003 + 250;
+  fx.scenarios = "1\n" + StockFixture::block({{1, 1e6}}, 250) + StockFixture::block({{1, 0.3}}, 250);
+  const ProgramRun run(fx);
+  ASSERT_EQ(run.result.status, 0) << run.result.out;
+  for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex"}) {
+    const std::string t = run.s.read(std::string(code) + "-1.OUT");
+    const auto first_end = t.find('\n');
+    ASSERT_NE(first_end, std::string::npos) << code;
+    EXPECT_EQ(first_end, 12u + 200u * 13u) << code;
+    EXPECT_EQ(t.size() - first_end - 1, 53u * 13u + 1u) << code;
+    EXPECT_EQ(t.back(), '\n');
+  }
+  // Far out the stock is in equilibrium at F 0.3: the last values equal the independent ones.
+  const Projected want = hake::testing::project_fixed_f(0.3, 2253);
+  const auto ssn = run.table("SSNUM-1.OUT", 253);
+  expect_close(ssn.at(0).value(252), want.ssn[252], "SSNUM 2253");
+}
+
+TEST(ProjectionRun, ScenariosShareTheRecruitmentDeviatesOfEachRun) {
+  StockFixture fx;
+  fx.boots = 12;
+  fx.sigma = 0.4;
+  fx.scenarios = "2\n" + StockFixture::block({{1, 1e6}}, kProj) + StockFixture::block({{1, 0.3}}, kProj) +
+                 StockFixture::block({{1, 1e6}}, kProj) + StockFixture::block({{1, 0.05}}, kProj);
+  const ProgramRun run(fx);
+  ASSERT_EQ(run.result.status, 0) << run.result.out;
+  const auto rec = run.table("RECRT-1.OUT", kYears);
+  const auto yld = run.table("YIELD-1.OUT", kYears);
+  ASSERT_EQ(rec.size(), 26u);
+  for (std::size_t k = 0; k < 13; ++k) {
+    EXPECT_EQ(rec[k].values, rec[k + 13].values) << "run " << k;
+    EXPECT_NE(yld[k].values[5], yld[k + 13].values[5]) << "run " << k;
+  }
+  // Bootstrap runs draw deviates; the deterministic run does not.
+  EXPECT_EQ(rec[0].values[5], "0.1000E+04");
+  EXPECT_NE(rec[1].values[5], rec[2].values[5]);
+  EXPECT_TRUE(run.has_line(" SCENARIO 2,  BOOTSTRAP RUN #: 10"));
+  EXPECT_FALSE(run.has_line(" SCENARIO 1,  BOOTSTRAP RUN #: 9"));
+  EXPECT_TRUE(run.has_line(" The number of usuable bootstrap runs is 12"));
+  // Fcurr and the benchmarks: scenario 1 only.
+  EXPECT_EQ(run.table("Fcurr-1.OUT", 1).size(), 13u);
+  const std::string bench = run.s.read("BENCH-1.OUT");
+  EXPECT_EQ(std::count(bench.begin(), bench.end(), '\n'), 14);
+}
+
+TEST(ProjectionRun, NoScenariosStillReportsTheRuns) {
+  StockFixture fx;
+  fx.boots = 3;
+  fx.scenarios = "# none\n0\n";
+  const ProgramRun run(fx);
+  EXPECT_TRUE(run.has_line(" The number of usuable bootstrap runs is 3")) << run.result.out;
+  EXPECT_EQ(run.s.read("SSBIO-1.OUT"), "");
+  EXPECT_FALSE(run.has_line(" SCENARIO 1,  DETERMINISTIC RUN"));
+}
+
+}  // namespace
+}  // namespace hake

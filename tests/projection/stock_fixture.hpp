@@ -1,0 +1,150 @@
+// A small one-box stock (ages 1..4, assessed 2001-2003) written as a complete set of input
+// files, with an independent forward calculation to check projections against.
+#pragma once
+
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hake::testing {
+
+struct StockFixture {
+  int boots = 0;         // bootstrap runs asked for
+  int last_year = 2008;  // last projection year (2003 = no projection years)
+  int fleets = 1;
+  int seed = -7;
+  double sigma = 0.0;    // recruitment deviation standard deviation
+  std::string scenarios = "0\n";
+
+  static constexpr int kFirst = 2001, kLast = 2003;
+  static constexpr double kM = 0.2;
+  static constexpr double kRecruits = 1000.0;
+  // Numbers and F at ages 1..4 in the assessment years.
+  static std::vector<double> numbers(int year) {
+    const int i = year - kFirst;
+    return {1000.0 + 10 * i, 700.0 - 20 * i, 450.0 - 15 * i, 600.0 - 25 * i};
+  }
+  static std::vector<double> hist_f() { return {0.1, 0.25, 0.3, 0.3}; }
+  static std::vector<double> weights() { return {0.2, 0.5, 0.9, 1.4}; }
+  // Selectivity of a fleet (taken from the modifiers: no selectivity years).
+  static std::vector<double> sel(int g) {
+    return g == 1 ? std::vector<double>{0.5, 1, 1, 1} : std::vector<double>{0.2, 0.6, 1, 1};
+  }
+
+  static std::string join(const std::vector<double>& v) {
+    std::ostringstream s;
+    s.precision(17);
+    for (double x : v) s << ' ' << x;
+    return s.str();
+  }
+
+  std::string control() const {
+    std::ostringstream s;
+    s << "# projection test stock\n1\n1\n" << boots << "\n80\n" << seed << "\n0\n1\n0\n0.5\n2\n"
+      << kFirst << ' ' << kLast << ' ' << last_year << "\n1 4\n0 0\n"
+      << kFirst << ' ' << kLast << ' ' << kFirst << ' ' << kLast << "\n1\n"
+      << fleets << "\n6.0\n1 1 1 1\n";
+    for (int g = 0; g <= fleets; ++g) s << "1 50 0.2 0 1 1e-5 3 " << (g == 0 ? 0 : 6) << " 0\n";
+    s << "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n"
+         "0 sr.txt\n-1 none\n0 discard.txt\n";
+    return s.str();
+  }
+
+  std::map<std::string, std::string> files() const {
+    std::ostringstream naa, faa, waa, caa, dis, sel;
+    for (int y = kFirst; y <= kLast; ++y) {
+      naa << " 1 " << y << join(numbers(y)) << '\n';
+      faa << " 1 " << y << join(hist_f()) << '\n';
+    }
+    for (int g = 0; g <= fleets; ++g)
+      for (int y = kFirst; y <= kLast; ++y) waa << " 1 " << g << ' ' << y << join(weights()) << '\n';
+    for (int g = 1; g <= fleets; ++g) {
+      for (int y = kFirst; y <= kLast; ++y) {
+        caa << " 1 " << g << ' ' << y << " 80 140 110 150\n";
+        dis << " 1 " << g << ' ' << y << " 0 0 0 0\n";
+      }
+      sel << " 1 " << g << join(StockFixture::sel(g)) << '\n';
+    }
+    std::ostringstream sr;
+    sr << " 1 0 " << kRecruits << " 0.0 " << sigma << " 0.0 0.0\n";
+    return {{"proj.ctl", control()},  {"proj.scn", scenarios}, {"naa.txt", naa.str()},
+            {"faa.txt", faa.str()},   {"waa.txt", waa.str()},  {"caa.txt", caa.str()},
+            {"discard.txt", dis.str()}, {"m.txt", " 1 0.2 0.2 0.2 0.2\n"},
+            {"selmod.txt", sel.str()}, {"sr.txt", sr.str()}};
+  }
+
+  // Scenario text: catch limits and F limits of fleet g for every projection year.
+  static std::string block(const std::vector<std::pair<int, double>>& entries, int years) {
+    std::ostringstream s;
+    for (const auto& [g, v] : entries) {
+      s << "1 " << g;
+      for (int p = 0; p < years; ++p) s << ' ' << v;
+      s << '\n';
+    }
+    s << "0\n";
+    return s.str();
+  }
+};
+
+// Deterministic one-fleet projection at a fixed F: the yearly quantities of the tables.
+struct Projected {
+  std::vector<double> ssn, ssb, yield, biomass, recruits;
+};
+
+inline Projected project_fixed_f(double F, int last_year) {
+  using S = StockFixture;
+  Projected out;
+  std::vector<double> n = S::numbers(S::kFirst);
+  const auto w = S::weights();
+  const auto sel = S::sel(1);
+  auto record = [&](const std::vector<double>& f) {
+    double ssn = 0, ssb = 0, yld = 0, bio = 0;
+    for (int a = 0; a < 4; ++a) {
+      const double Z = S::kM + f[a];
+      ssn += n[a];
+      ssb += n[a] * w[a] / 1000;
+      yld += f[a] * n[a] * w[a] * (1 - std::exp(-Z)) / Z;
+      bio += n[a] * w[a] * (1 - std::exp(-Z)) / Z / 1000;
+    }
+    out.ssn.push_back(ssn);
+    out.ssb.push_back(ssb);
+    out.yield.push_back(yld < 0.1 ? 0 : yld);
+    out.biomass.push_back(bio);
+    out.recruits.push_back(n[0]);
+  };
+  for (int y = S::kFirst; y <= last_year; ++y) {
+    std::vector<double> f(4);
+    for (int a = 0; a < 4; ++a) f[a] = y <= S::kLast ? S::hist_f()[a] : F * sel[a];
+    if (y <= S::kLast) n = S::numbers(y);
+    record(f);
+    std::vector<double> next(4);
+    next[0] = S::kRecruits;
+    for (int a = 0; a < 3; ++a) next[a + 1] = n[a] * std::exp(-S::kM - f[a]);
+    next[3] += n[3] * std::exp(-S::kM - f[3]);
+    n = next;
+  }
+  return out;
+}
+
+// A table read back: for each record its scenario, run and value fields (as text).
+struct TableRecord {
+  int scenario = 0, run = 0;
+  std::vector<std::string> values;
+  double value(std::size_t i) const { return std::stod(values.at(i)); }
+};
+
+inline std::vector<TableRecord> parse_table(const std::string& text, int values_per_record) {
+  std::istringstream in(text);
+  std::vector<TableRecord> out;
+  TableRecord r;
+  while (in >> r.scenario >> r.run) {
+    r.values.assign(static_cast<std::size_t>(values_per_record), "");
+    for (auto& v : r.values) in >> v;
+    out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace hake::testing
