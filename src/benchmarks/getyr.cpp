@@ -87,7 +87,7 @@ void getyr(RunContext& ctx, int r) {
     for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7);
     double previous = std::fabs(evaluate(F));
     for (;;) {
-      if (F[b - 1] < kStep) break;
+      if (!(F[b - 1] >= kStep)) break;  // written so that F not a number ends it too
       F[b - 1] = F[b - 1] - kStep;
       const double current = std::fabs(evaluate(F));
       if ((previous - current) / kStep > slope[b]) break;
@@ -111,7 +111,7 @@ void getyr(RunContext& ctx, int r) {
     for (;;) {
       F[0] = F[0] - kStep;
       f = evaluate(F);
-      if (F[0] < kStep || std::fabs(f) <= kNinety * target) break;
+      if (!(F[0] >= kStep) || std::fabs(f) <= kNinety * target) break;
     }
     for (int b = 1; b <= nb; ++b) {
       B(b, 29) = F[0];
@@ -170,7 +170,7 @@ void getyr(RunContext& ctx, int r) {
       }
       double highest = F[0];
       for (int i = 1; i < nv; ++i) highest = F[i] > highest ? F[i] : highest;
-      if (highest < kSprFloor) break;
+      if (!(highest >= kSprFloor)) break;
     }
     if constexpr (kTraceSprSearch) {
       // Earlier release: a "4" line after each box's search (not built).
@@ -213,7 +213,7 @@ void getyr(RunContext& ctx, int r) {
           const double s = shared ? driving(st.srtemp(1), st.srtemp(2)) : st.srtemp(b);
           if (s >= hinge) break;
           // Below the hinge even unfished: stop at the floor of the other searches.
-          if (F[mv] < kStep) break;
+          if (!(F[mv] >= kStep)) break;
         }
         B(b, 1) = F[mv];
         B(b, 4) = st.srtemp(b);
