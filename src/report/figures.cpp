@@ -141,6 +141,20 @@ void draw_legend(Svg& svg, const std::vector<LegendItem>& items, double x0, doub
   svg.close_group();
 }
 
+// Joins the parts with "; " into as few lines as fit `width`; a part never splits.
+std::vector<std::string> wrap_parts(const std::vector<std::string>& parts, double width, double size) {
+  std::vector<std::string> lines;
+  for (const std::string& p : parts) {
+    if (!lines.empty() && text_width(lines.back() + "; " + p, size) <= width)
+      lines.back() += "; " + p;
+    else
+      lines.push_back(p);
+  }
+  for (std::string& l : lines)
+    if (!l.empty() && l[0] >= 'a' && l[0] <= 'z') l[0] = static_cast<char>(l[0] - 'a' + 'A');
+  return lines;
+}
+
 std::string percent(double v) { return fixed(std::round(v * 10.0) / 10.0, 1) + "%"; }
 
 }  // namespace
@@ -188,12 +202,11 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
   const Ticks yt = value_ticks(ymin, ymax);
   const double largest = std::max(std::fabs(yt.values.front()), std::fabs(yt.values.back()));
 
-  const double W = 760, ml = 84, mr = 24, mt = 56, ph = 300;
+  const double W = 760, ml = 84, mr = 24, ph = 300;
   const double pw = W - ml - mr;
   const int first = run.calendar(1), last = run.calendar(run.years);
   Scale x{first == last ? first - 0.5 : static_cast<double>(first),
           first == last ? last + 0.5 : static_cast<double>(last), ml, ml + pw};
-  Scale y{yt.values.front(), yt.values.back(), mt + ph, mt};
   const Ticks xt = year_ticks(first, last, static_cast<int>(pw / 52));
 
   std::vector<Figure> figures;
@@ -211,6 +224,23 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
       legend.push_back({"box", "#e6e6e6", "Assessment years"});
       legend.push_back({"box", "#eaf2fb", "Projection years"});
     }
+    std::vector<std::string> parts;
+    if (f.runs == 0) {
+      parts = {"No bootstrap runs: run 0 only"};
+    } else if (!band) {
+      parts = {"The single bootstrap run", "run 0 dashed"};
+    } else if (f.widened) {
+      parts = {"Median and range of the " + runs_text + " (too few runs for the " +
+                   percent(f.level) + " band" + (run.ci_from_control ? "" : ", the default level") + ")",
+               "run 0 dashed"};
+    } else {
+      parts = {"Median and " + percent(f.level) + " band" +
+                   (run.ci_from_control ? "" : " (the default level)") + " over the " + runs_text,
+               "run 0 dashed"};
+    }
+    const std::vector<std::string> sub = wrap_parts(parts, W - ml - 12, 11);
+    const double mt = 42.0 + 14.0 * static_cast<double>(sub.size());
+    const Scale y{yt.values.front(), yt.values.back(), mt + ph, mt};
     const int rows = legend_rows(legend, pw);
     const double H = mt + ph + 64 + rows * 20 + 8;
 
@@ -218,21 +248,8 @@ std::vector<Figure> fan_charts(const RunData& run, const BoxData& box, int cls) 
                               ": " + words.title;
     Svg svg(W, H, title);
     svg.text(ml, 22, title, "font-size=\"15\" font-weight=\"bold\" fill=\"#111111\"");
-    const std::string level =
-        percent(f.level) + (run.ci_from_control ? "" : " (the default level)");
-    std::string sub;
-    if (f.runs == 0) {
-      sub = "No bootstrap runs: run 0 only";
-    } else if (!band) {
-      sub = "The single bootstrap run; run 0 dashed";
-    } else if (f.widened) {
-      sub = "Median and range of the " + runs_text + " (too few runs for the " +
-            percent(f.level) + " band" + (run.ci_from_control ? "" : ", the default level") +
-            "); run 0 dashed";
-    } else {
-      sub = "Median and " + level + " band over the " + runs_text + "; run 0 dashed";
-    }
-    svg.text(ml, 40, sub, "font-size=\"11\" fill=\"#555555\"");
+    for (std::size_t i = 0; i < sub.size(); ++i)
+      svg.text(ml, 40 + 14.0 * static_cast<double>(i), sub[i], "font-size=\"11\" fill=\"#555555\"");
 
     // Years before and after the end of the assessment, shaded apart.
     if (run.last_assessment > 0) {
@@ -370,8 +387,25 @@ Figure kobe_plot(const RunData& run, const BoxData& box) {
   legend.push_back({"box", "#fbe7a1", "One of the two"});
   legend.push_back({"box", "#f4a6a6", "SSB < SSBmsy, F > Fmsy"});
 
-  const double side = 420, ml = 72, mt = 64, legend_w = 230;
+  const double side = 420, ml = 72, legend_w = 230;
   const double W = ml + side + 24 + legend_w;
+  int outside = 0;
+  for (std::size_t i = 0; i < all_x.size(); ++i)
+    if (all_x[i] > xt.values.back() || all_y[i] > yt.values.back() || all_x[i] < 0 || all_y[i] < 0)
+      ++outside;
+  std::vector<std::string> parts;
+  parts.push_back((use_run0 ? std::string("Run 0 (no bootstrap runs)")
+                            : "Median of " + std::to_string(runs.size()) + " bootstrap runs") +
+                  ", " + std::to_string(run.calendar(start)) + " to " + std::to_string(run.calendar(end)));
+  if (!use_run0) parts.push_back("points: each run in " + std::to_string(run.calendar(end)));
+  parts.push_back("each run against its own SSB and F at MSY");
+  if (left_out > 0)
+    parts.push_back(std::to_string(left_out) + " run" + (left_out == 1 ? "" : "s") +
+                    " without positive benchmarks left out");
+  if (outside > 0)
+    parts.push_back(std::to_string(outside) + " point" + (outside == 1 ? "" : "s") + " beyond the axes");
+  const std::vector<std::string> sub = wrap_parts(parts, W - ml - 12, 11);
+  const double mt = std::max(64.0, 36.0 + 14.0 * static_cast<double>(sub.size()));
   const double H = std::max(mt + side + 56, mt + 30 + 20.0 * static_cast<double>(legend.size()) + 8);
   Scale x{0.0, xt.values.back(), ml, ml + side};
   Scale y{0.0, yt.values.back(), mt + side, mt};
@@ -379,20 +413,8 @@ Figure kobe_plot(const RunData& run, const BoxData& box) {
   const std::string title = "Box " + std::to_string(box.box) + ": Kobe phase plot";
   Svg svg(W, H, title);
   svg.text(ml, 22, title, "font-size=\"15\" font-weight=\"bold\" fill=\"#111111\"");
-  std::string sub = use_run0 ? "Run 0 (no bootstrap runs)"
-                             : "Median of " + std::to_string(runs.size()) + " bootstrap runs";
-  sub += ", " + std::to_string(run.calendar(start)) + " to " + std::to_string(run.calendar(end));
-  if (!use_run0) sub += "; points: each run in " + std::to_string(run.calendar(end));
-  svg.text(ml, 40, sub, "font-size=\"11\" fill=\"#555555\"");
-  int outside = 0;
-  for (std::size_t i = 0; i < all_x.size(); ++i)
-    if (all_x[i] > x.hi || all_y[i] > y.hi || all_x[i] < 0 || all_y[i] < 0) ++outside;
-  std::string sub2 = "Each run against its own SSB and F at MSY";
-  if (left_out > 0)
-    sub2 += "; " + std::to_string(left_out) + " run" + (left_out == 1 ? "" : "s") +
-            " without positive benchmarks left out";
-  if (outside > 0) sub2 += "; " + std::to_string(outside) + " point" + (outside == 1 ? "" : "s") + " beyond the axes";
-  svg.text(ml, 54, sub2, "font-size=\"11\" fill=\"#555555\"");
+  for (std::size_t i = 0; i < sub.size(); ++i)
+    svg.text(ml, 40 + 14.0 * static_cast<double>(i), sub[i], "font-size=\"11\" fill=\"#555555\"");
 
   // Quadrants.
   const double x1 = x(1.0), y1 = y(1.0);
@@ -420,8 +442,8 @@ Figure kobe_plot(const RunData& run, const BoxData& box) {
   for (int s = 1; s <= box.scenarios(); ++s) {
     const Track& t = tracks[static_cast<std::size_t>(s - 1)];
     const std::string col = colour(s);
-    svg.open_group("class=\"cloud\" fill=\"" + col +
-                   "\" fill-opacity=\"0.5\" stroke=\"#ffffff\" stroke-width=\"0.5\"");
+    svg.open_group("class=\"cloud\" fill=\"" + col + "\" fill-opacity=\"" +
+                   (all_x.size() > 400 ? "0.3" : "0.5") + "\" stroke=\"#ffffff\" stroke-width=\"0.5\"");
     for (std::size_t i = 0; i < t.cbx.size(); ++i)
       if (std::isfinite(t.cbx[i]) && std::isfinite(t.cfy[i])) svg.circle(x(t.cbx[i]), y(t.cfy[i]), 2.4, "");
     svg.close_group();
