@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds new-hakecast and runs it on the bundled demonstration control file in a scratch
-# directory, answering the control-file prompt through standard input.
+# Builds new-hakecast and runs one of the bundled examples (examples/plaice by default, or
+# examples/twofleet with the argument "twofleet") in a scratch directory, with the example's
+# answers on standard input, and says where the results are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,18 +22,19 @@ cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKE_TESTS
 cmake --build build/demo --target new-hakecast -j "${HAKE_JOBS:-2}"
 
 exe="$(pwd)/build/demo/new-hakecast"
-work="$(mktemp -d "${TMPDIR:-/tmp}/hakecast-demo.XXXXXX")"
-cp scripts/demo/demo.ctl "$work/"
-echo "=== running new-hakecast in $work"
+example="${1:-plaice}"
+src="examples/$example"
+[ -f "$src/stdin.txt" ] || { echo "no example named $example (try plaice or twofleet)"; exit 2; }
+work="$(mktemp -d "${TMPDIR:-/tmp}/hakecast-$example.XXXXXX")"
+find "$src" -maxdepth 1 -type f ! -name README.md -exec cp {} "$work/" \;
+echo "=== running new-hakecast on $src in $work"
 status=0
-(cd "$work" && echo "demo.ctl" | "$exe") | tee "$work/console.txt" || status=$?
-echo "=== exit status $status; files left in $work"
-# The example bundles only the control file: the demonstration is the control phase, which has
-# finished when the last box's plus-group age is echoed. The projection then stops for want of
-# the input files.
-if grep -q '^ Plus-age ' "$work/console.txt"; then
-  echo "=== control phase completed"
+(cd "$work" && "$exe" < stdin.txt) | tee "$work/console.txt" || status=$?
+if [ "$status" -eq 0 ] && grep -q '^ The number of usuable bootstrap runs is' "$work/console.txt"; then
+  echo "=== done. Results in $work:"
+  echo "===   per-run tables  *-1.OUT (SSBIO, YIELD, BIO_f, BIO_t, SSNUM, RECRT, Fapex, Fcurr, BENCH)"
+  echo "===   summaries       *.STA;  spawner-recruit table SR_PARMS.OUT;  console  console.txt"
   exit 0
 fi
-echo "=== control phase did not complete"
+echo "=== the run did not complete (exit status $status); files left in $work"
 exit 1
