@@ -34,7 +34,13 @@ if [ "$status" -eq 0 ] && grep -q '^ The number of usuable bootstrap runs is' "$
   echo "=== done. Results in $work:"
   echo "===   per-run tables  *-1.OUT (SSBIO, YIELD, BIO_f, BIO_t, SSNUM, RECRT, Fapex, Fcurr, BENCH)"
   echo "===   summaries       *.STA;  spawner-recruit table SR_PARMS.OUT;  console  console.txt"
-  exit 0
+else
+  echo "=== the run did not complete (exit status $status); files left in $work"
+  exit 1
 fi
-echo "=== the run did not complete (exit status $status); files left in $work"
-exit 1
+
+# Report: decision tables, long-format CSV and SVG figures of the finished run.
+cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
+ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
+"$(pwd)/build/demo/hakecast-report" --control "$work/$ctl" "$work"
+echo "=== report: open $work/report/index.html"
