@@ -158,7 +158,9 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
     for (int c = 0; c < kCriteria; ++c) {
       if (c == kGreen) continue;
       const double v = r.run0[static_cast<std::size_t>(c)];
-      out << (std::isnan(v) ? right("NA", W) : format_f(v, W, 3));
+      std::string t = std::isnan(v) ? right("NA", W) : format_f(v, W, 3);
+      if (t.find('*') != std::string::npos) t = format_e(v, W, 2);  // too large for the column
+      out << t;
     }
     out << "\n";
   }

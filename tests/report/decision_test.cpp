@@ -170,3 +170,26 @@ TEST(DecisionSmallRuns, OneBootstrapRunAndNone) {
 
 }  // namespace
 }  // namespace hake::report
+
+namespace hake::report {
+namespace {
+
+// A ratio too large for its fixed column is written in exponent form, never as asterisks.
+TEST(DecisionText, LargeRatiosKeepTheirColumn) {
+  Scratch dir;
+  const std::string ssb = testing::record(1, 0, {120000}) + testing::record(1, 1, {5});
+  for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr"})
+    dir.write(std::string(code) + "-1.OUT", ssb);
+  dir.write("BENCH-1.OUT", testing::bench_header() +
+                               testing::bench_line(0, testing::bench_fields({{1, 1}, {6, 0.5}})) +
+                               testing::bench_line(1, testing::bench_fields({{1, 1}, {6, 0.5}})));
+  LoadOptions opt;
+  opt.dir = dir.dir().string();
+  const RunData run = load_run(opt);
+  const std::string txt = decision_txt(run, run.boxes.front(), decision_rows(run, run.boxes.front()));
+  EXPECT_EQ(txt.find('*'), std::string::npos) << txt;
+  EXPECT_NE(txt.find("|        0.24E+06 0.12E+06"), std::string::npos) << txt;
+}
+
+}  // namespace
+}  // namespace hake::report
