@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include "release/release.hpp"
 #include "support/fatal.hpp"
 #include "support/number_format.hpp"
 
@@ -96,9 +97,15 @@ void control(RunContext& ctx) {
   Console& con = ctx.console;
   Cntrl& c = ctx.cntrl;
 
-  con.message("ENTER THE NAME OF CONTROL FILE: ");
-  std::string name = pad(read_answer(con, "the name of the control file was entered"), kFieldWidth);
-  con.empty(4);
+  std::string name;
+  if constexpr (kRelease201) {
+    // Release 2.01 asks nothing at first: it looks for "proj.ctl" in the working directory.
+    name = pad("proj.ctl", kFieldWidth);
+  } else {
+    con.message("ENTER THE NAME OF CONTROL FILE: ");
+    name = pad(read_answer(con, "the name of the control file was entered"), kFieldWidth);
+    con.empty(4);
+  }
   std::ifstream file;
   while (!can_open(ctx.path(name), file)) {
     file.clear();
