@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "release/release.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {
@@ -14,8 +15,10 @@ const char* block_name(ScenarioBlock block) {
 }
 
 // Called with the leading integer of every record just read (a box number or the terminator).
-// The earlier release echoes it on the console; this release writes nothing.
-void after_record(RunContext&, int) {}
+// Release 2.01 echoes it on the console as a free-format line; release 3.00 writes nothing.
+void after_record(RunContext& ctx, int leading) {
+  if constexpr (kRelease201) ctx.console.message(std::to_string(leading));
+}
 
 }  // namespace
 
