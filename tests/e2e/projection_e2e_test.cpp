@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,51 @@ TEST(ProjectionRun, NoScenariosStillReportsTheRuns) {
   EXPECT_TRUE(run.has_line(" The number of usuable bootstrap runs is 3")) << run.result.out;
   EXPECT_EQ(run.s.read("SSBIO-1.OUT"), "");
   EXPECT_FALSE(run.has_line(" SCENARIO 1,  DETERMINISTIC RUN"));
+}
+
+
+// The bundled examples run to the end, and their binding catch limits hold in every run.
+std::vector<hake::testing::TableRecord> run_example(Scratch& s, const std::string& name,
+                                                    int values, RunResult& r) {
+  const std::filesystem::path src = std::filesystem::path(HAKE_SOURCE_DIR) / "examples" / name;
+  for (const auto& e : std::filesystem::directory_iterator(src))
+    if (e.path().filename() != "README.md")
+      std::filesystem::copy_file(e.path(), s.path(e.path().filename().string()));
+  r = s.run(kNewExe, s.read("stdin.txt"));
+  return parse_table(s.read("YIELD-1.OUT"), values);
+}
+
+TEST(Examples, PlaiceLandingsHeldAtTheLimitInScenarioThree) {
+  Scratch s("plaice");
+  RunResult r;
+  const auto yld = run_example(s, "plaice", 51, r);  // 1980..2030
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(yld.size(), 3u * 13u);
+  for (std::size_t i = 26; i < 39; ++i)
+    for (std::size_t y = 38; y < 51; ++y) expect_close(yld[i].value(y), 87400.0, "plaice");
+}
+
+TEST(Examples, TwoFleetsHeldToTheirJointLimitsInScenarioThree) {
+  Scratch s("twofleet");
+  RunResult r;
+  const auto yld = run_example(s, "twofleet", 45, r);  // 1991..2035
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(yld.size(), 3u * 51u);
+  // Scenario 3's limits, read from the scenario file: the first value of each fleet's record.
+  std::istringstream scn(s.read("proj.scn"));
+  std::vector<double> limits;
+  int seen = 0;
+  for (std::string line; std::getline(scn, line);) {
+    if (line.rfind("# 3:", 0) == 0) {
+      seen = 1;
+    } else if (seen && limits.size() < 2 && line.rfind("1 ", 0) == 0) {
+      limits.push_back(std::stod(line.substr(4, line.find(' ', 4) - 4)));
+    }
+  }
+  ASSERT_EQ(limits.size(), 2u);
+  const double total = 1000.0 * (limits[0] + limits[1]);
+  for (std::size_t i = 102; i < 153; ++i)
+    for (std::size_t y = 30; y < 45; ++y) expect_close(yld[i].value(y), total, "twofleet");
 }
 
 }  // namespace
