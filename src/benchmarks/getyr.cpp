@@ -2,7 +2,9 @@
 // per-recruit curves, with the equilibrium values the spawner-recruit relation gives them.
 #include "benchmarks/getyr.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "benchmarks/per_recruit.hpp"
 #include "dynamics/stock_recruit.hpp"
@@ -30,8 +32,17 @@ constexpr double kSprFloor = -5.0 * kStep;
 
 // Behaviour of the earlier release, isolated here: it places MSY at Fmax for every relation
 // other than Beverton-Holt or Ricker, and traces every step of the spawning-potential search.
-constexpr bool kMsyAtFmaxForOtherRelations = false;
-constexpr bool kTraceSprSearch = false;
+constexpr bool kMsyAtFmaxForOtherRelations = kRelease201;
+constexpr bool kTraceSprSearch = kRelease201;
+
+// One free-format console line of the search trace: a blank, then the number in its shortest
+// exact form (the style of the selectivity listing). Written without building a string.
+template <class T>
+void trace_line(RunContext& ctx, T v) {
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  ctx.console.out() << ' ' << std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)) << '\n';
+}
 
 }  // namespace
 
@@ -155,7 +166,9 @@ void getyr(RunContext& ctx, int r) {
       const double ratio = shared ? driving(st.srtemp(1), st.srtemp(2)) / driving(spr0[1], spr0[2])
                                   : st.srtemp(b) / spr0[b];
       if constexpr (kTraceSprSearch) {
-        // Earlier release: run counter, ratio and "3" lines at every step (not built).
+        trace_line(ctx, r);
+        trace_line(ctx, ratio);
+        trace_line(ctx, 3);
       }
       // At most one threshold per step.
       if (ratio >= kSpr20 && !have20) {
@@ -172,9 +185,7 @@ void getyr(RunContext& ctx, int r) {
       for (int i = 1; i < nv; ++i) highest = F[i] > highest ? F[i] : highest;
       if (!(highest >= kSprFloor)) break;
     }
-    if constexpr (kTraceSprSearch) {
-      // Earlier release: a "4" line after each box's search (not built).
-    }
+    if constexpr (kTraceSprSearch) trace_line(ctx, 4);
   }
   if (shared) {
     B(2, 17) = B(1, 17);

@@ -10,6 +10,7 @@
 #include "dynamics/weights.hpp"
 #include "inputs/getdata.hpp"
 #include "inputs/projection_base.hpp"
+#include "release/release.hpp"
 #include "support/fatal.hpp"
 #include "support/offset_array.hpp"
 
@@ -293,7 +294,9 @@ void historical_stock(RunContext& ctx) {
 }
 
 double plus_group_age_from_curve(double t, double p7, int plus_age) {
-  const double age = std::trunc(std::trunc(t) - p7 / 12.0);
+  // Release 2.01 takes the month offset off the curve age before cutting it to whole years.
+  const double whole = kRelease201 ? t : std::trunc(t);
+  const double age = std::trunc(whole - p7 / 12.0);
   const double L = plus_age;
   return (age > L) ? age : L;
 }
