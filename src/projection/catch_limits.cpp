@@ -12,79 +12,131 @@ constexpr int kMaxRestarts = 100;
 }  // namespace
 
 CatchLimitWork::CatchLimitWork(const Cntrl& c)
-    : a0(c.age(1, 1)),
-      x(static_cast<std::size_t>(gmax(c) + 1), 0.0),
-      simplex(std::max(gmax(c), 1)) {
+    : x(static_cast<std::size_t>(gmax(c) + 1), 0.0), simplex(std::max(gmax(c), 1)) {
   // Ages age(1,1)..Amax for both boxes: no fixed age limit.
-  stride = static_cast<std::size_t>(std::max(amax(c) - a0 + 1, 1));
+  stride = static_cast<std::size_t>(std::max(amax(c) - c.age(1, 1) + 1, 1));
   z.assign(2 * stride, 0.0);
   s.assign(2 * stride, 0.0);
   navail.assign(stride, 0.0);
+  const std::size_t G = static_cast<std::size_t>(gmax(c) + 1);
+  for (auto* v : {&view.sel_a, &view.sel_o, &view.dm_a, &view.dm_o, &view.w_a, &view.w_o})
+    v->assign(G, AgeSlice{});
+  view.f_fixed.assign(G, 0.0);
+  view.tac.assign(G, 0.0);
+  view.limited.assign(G, 0);
 }
 
-double objective_f(RunContext& ctx, CatchLimitWork& wk, const double* x, int n) {
-  for (int i = 0; i < n; ++i)
-    if (x[i] <= 0.0) return kBig;
+namespace {
+
+template <class A, class... I>
+AgeSlice slice(const A& arr, int first_age, I... lead) {
+  const double* p0 = &arr(lead..., first_age);
+  return {p0, &arr(lead..., first_age + 1) - p0};
+}
+
+template <class A, class... I>
+AgeSlice slice_y(const A& arr, int first_age, int y, I... lead) {
+  const double* p0 = &arr(lead..., first_age, y);
+  return {p0, &arr(lead..., first_age + 1, y) - p0};
+}
+
+}  // namespace
+
+void prepare_catch_solve(RunContext& ctx, CatchLimitWork& wk) {
   const Cntrl& c = ctx.cntrl;
   const Statistics& st = ctx.stats;
-  const int a = c.box(5);
-  const int Y = c.year(5);
-  const int o = a == 1 ? 2 : 1;
-  const bool sex = c.sr_box > 0;
-  const int a1 = c.age(1, a), a2 = c.age(2, a);
-  const int o1 = c.age(1, o), o2 = c.age(2, o);
-  const int a0 = wk.a0;
+  CatchSolveView& v = wk.view;
+  const int a = c.box(5), Y = c.year(5), o = a == 1 ? 2 : 1;
+  const int a1 = c.age(1, a), o1 = c.age(1, o);
+  v.a = a;
+  v.o = o;
+  v.sex = c.sr_box > 0;
+  v.na = c.age(2, a) - a1 + 1;
+  v.no = v.sex ? c.age(2, o) - o1 + 1 : 0;
+  v.n_gears = c.n_gears(a);
+  v.n_a = slice_y(st.n, a1, Y, a);
+  v.n_o = slice_y(st.n, a1, Y, o);  // the other box's fish present at box a's ages
+  v.t_a = slice(st.t, a1, a);
+  v.t_o = slice(st.t, a1, o);
+  v.m_a = slice(st.m, a1, a);
+  for (int l = 1; l <= v.n_gears; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    v.limited[L] = st.signal(a, l) == 1;
+    v.f_fixed[L] = st.f_apical(a, l, Y);
+    v.tac[L] = st.tac(a, l, Y);
+    v.sel_a[L] = slice(st.selectivity, a1, a, l);
+    v.dm_a[L] = slice(st.discard_mod, a1, a, l);
+    v.w_a[L] = slice_y(st.w, a1, Y, a, l);
+    if (v.sex) {
+      v.sel_o[L] = slice(st.selectivity, o1, o, l);
+      v.dm_o[L] = slice(st.discard_mod, o1, o, l);
+      v.w_o[L] = slice_y(st.w, o1, Y, o, l);
+    }
+  }
+  if (v.sex) {
+    v.m_o = slice(st.m, o1, o);
+    v.n_o_own = slice_y(st.n, o1, Y, o);
+  }
+}
+
+double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
+  for (int i = 0; i < n; ++i)
+    if (x[i] <= 0.0) return kBig;
+  const CatchSolveView& v = wk.view;
   double* za = wk.z.data();
   double* zo = wk.z.data() + wk.stride;
   double* sa = wk.s.data();
   double* so = wk.s.data() + wk.stride;
-  double* na = wk.navail.data();
+  double* nav = wk.navail.data();
 
-  for (int age = a1; age <= a2; ++age) {
-    na[age - a0] = st.n(o, age, Y) * st.t(o, age) + (1.0 - st.t(a, age)) * st.n(a, age, Y);
-    za[age - a0] = 0.0;
+  for (int i = 0; i < v.na; ++i) {
+    nav[i] = v.n_o[i] * v.t_o[i] + (1.0 - v.t_a[i]) * v.n_a[i];
+    za[i] = 0.0;
   }
-  if (sex)
-    for (int age = o1; age <= o2; ++age) zo[age - a0] = 0.0;
+  for (int i = 0; i < v.no; ++i) zo[i] = 0.0;
 
+  // Total mortality: every fleet of the box, limited (F from x) or not, without discards.
   int j = 0;
-  for (int l = 1; l <= c.n_gears(a); ++l) {
-    const double F = st.signal(a, l) == 1 ? x[j++] : st.f_apical(a, l, Y);
-    for (int age = a1; age <= a2; ++age) za[age - a0] += F * st.selectivity(a, l, age);
-    if (sex)
-      for (int age = o1; age <= o2; ++age) zo[age - a0] += F * st.selectivity(o, l, age);
+  for (int l = 1; l <= v.n_gears; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    const double F = v.limited[L] ? x[j++] : v.f_fixed[L];
+    const AgeSlice sel = v.sel_a[L];
+    for (int i = 0; i < v.na; ++i) za[i] += F * sel[i];
+    const AgeSlice sel_o = v.sel_o[L];
+    for (int i = 0; i < v.no; ++i) zo[i] += F * sel_o[i];
   }
-  for (int age = a1; age <= a2; ++age) {
-    za[age - a0] += st.m(a, age);
-    sa[age - a0] = std::exp(-za[age - a0]);
+  for (int i = 0; i < v.na; ++i) {
+    za[i] += v.m_a[i];
+    sa[i] = std::exp(-za[i]);
   }
-  if (sex)
-    for (int age = o1; age <= o2; ++age) {
-      zo[age - a0] += st.m(o, age);
-      so[age - a0] = std::exp(-zo[age - a0]);
-    }
+  for (int i = 0; i < v.no; ++i) {
+    zo[i] += v.m_o[i];
+    so[i] = std::exp(-zo[i]);
+  }
 
   double f = 0.0;
   j = 0;
-  for (int l = 1; l <= c.n_gears(a); ++l) {
-    if (st.signal(a, l) != 1) continue;
+  for (int l = 1; l <= v.n_gears; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    if (!v.limited[L]) continue;
     const double F = x[j++];
+    const AgeSlice sel = v.sel_a[L], dm = v.dm_a[L], w = v.w_a[L];
     double yhat = 0.0;
-    for (int age = a1; age <= a2; ++age) {
-      const int i = age - a0;
-      yhat += F * na[i] * st.selectivity(a, l, age) * st.discard_mod(a, l, age) * (1.0 - sa[i]) /
-              za[i] * st.w(a, l, age, Y);
-    }
-    if (sex)
-      for (int age = o1; age <= o2; ++age) {
-        const int i = age - a0;
-        yhat += F * st.n(o, age, Y) * st.selectivity(o, l, age) * st.discard_mod(o, l, age) *
-                (1.0 - so[i]) / zo[i] * st.w(o, l, age, Y);
-      }
-    const double d = yhat - st.tac(a, l, Y);
+    for (int i = 0; i < v.na; ++i)
+      yhat += F * nav[i] * sel[i] * dm[i] * (1.0 - sa[i]) / za[i] * w[i];
+    // Sex-specific: the other sex's catch by the same fleet counts against the same limit.
+    const AgeSlice sel_o = v.sel_o[L], dm_o = v.dm_o[L], w_o = v.w_o[L];
+    for (int i = 0; i < v.no; ++i)
+      yhat += F * v.n_o_own[i] * sel_o[i] * dm_o[i] * (1.0 - so[i]) / zo[i] * w_o[i];
+    const double d = yhat - v.tac[L];
     f += d * d;
   }
   return f;
+}
+
+double objective_f(RunContext& ctx, CatchLimitWork& wk, const double* x, int n) {
+  prepare_catch_solve(ctx, wk);
+  return objective_f_prepared(wk, x, n);
 }
 
 void flag_catch_limits(RunContext& ctx, int y) {
@@ -141,7 +193,8 @@ void apply_catch_limits(RunContext& ctx, int y, CatchLimitWork& wk) {
       if (st.signal(b, g) == 1)
         wk.x[static_cast<std::size_t>(n++)] =
             catch_limit_start(st.tac(b, g, y), st.fbiomass(b, y - 1), st.biomass(b, y - 1));
-    auto func = [&ctx, &wk](const double* xx, int nn) { return objective_f(ctx, wk, xx, nn); };
+    prepare_catch_solve(ctx, wk);
+    auto func = [&wk](const double* xx, int nn) { return objective_f_prepared(wk, xx, nn); };
     estimate(ctx, func, wk.x.data(), n, wk.simplex, kMaxRestarts);
     int j = 0;
     for (int g = 1; g <= c.n_gears(b); ++g)

@@ -9,20 +9,41 @@
 
 namespace hake {
 
+// An age slice of a result array: the value at a box's first age and the step to the next age.
+struct AgeSlice {
+  const double* p = nullptr;
+  std::ptrdiff_t step = 0;
+  double operator[](int i) const { return p[i * step]; }
+};
+
+// The arrays one solve reads, located once per solve (box box(5), year year(5)).
+struct CatchSolveView {
+  int a = 1, o = 2, na = 0, no = 0, n_gears = 0;
+  bool sex = false;
+  AgeSlice n_a, n_o, t_a, t_o, m_a, m_o, n_o_own;  // n_o_own: box o at its own ages
+  std::vector<AgeSlice> sel_a, sel_o, dm_a, dm_o, w_a, w_o;  // by fleet 1..G
+  std::vector<double> f_fixed, tac;                          // by fleet 1..G
+  std::vector<char> limited;                                 // by fleet 1..G
+};
+
 // Work storage of the solver, sized once from the settings and reused for every solve.
 struct CatchLimitWork {
   explicit CatchLimitWork(const Cntrl& c);
-  int a0 = 0;                   // first age of the age index
   std::vector<double> x;        // limited fleets' F, then the objective value
-  std::vector<double> z, s;     // total mortality and survival, [box 0/1][age]
+  std::vector<double> z, s;     // total mortality and survival, [box a / box o][age]
   std::vector<double> navail;   // numbers available in the solved box, by age
   std::size_t stride = 0;       // ages per box slot in z and s
+  CatchSolveView view;
   SimplexWork simplex;
 };
 
 // Sum over the limited fleets of box box(5) in year year(5) of (yield at x - catch limit)^2;
 // x holds the limited fleets' F in increasing fleet order. Allocates nothing.
 double objective_f(RunContext& ctx, CatchLimitWork& work, const double* x, int n);
+
+// The same objective on a view prepared by prepare_catch_solve for the current box and year.
+double objective_f_prepared(CatchLimitWork& work, const double* x, int n);
+void prepare_catch_solve(RunContext& ctx, CatchLimitWork& work);
 
 // Clears and sets signal, sumsignal and tac(., ., y) from the yields at the F limits.
 void flag_catch_limits(RunContext& ctx, int y);
