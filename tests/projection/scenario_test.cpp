@@ -90,6 +90,13 @@ TEST_F(ScenarioFile, BlocksWithCommentsContinuationAndLaterRecordWinning) {
   EXPECT_EQ(fm(1, 2, 2), 0.3);
 }
 
+TEST_F(ScenarioFile, BlankLinesBetweenRecordsArePassedOver) {
+  open("1\n\n1 1 1 2 3\n\n\n0\n   \n2 1 4 5 6\n\n-1\n");
+  read_scenario(h->ctx, 1);
+  EXPECT_EQ(q(1, 1, 3), 3);
+  EXPECT_EQ(fm(2, 1, 2), 5);
+}
+
 TEST_F(ScenarioFile, NoProjectionYearsTakesBoxAndFleetOnly) {
   open("1\n1 1\n1 2\n0\n2 1\n0\n", 2, 3, 3);
   read_scenario(h->ctx, 1);
