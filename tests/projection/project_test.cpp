@@ -111,8 +111,20 @@ TEST_F(Driver, BindingLimitIsMetToTheMinimiserTolerance) {
   const double x[] = {st.f_apical(1, 1, y), st.f_apical(1, 2, y)};
   EXPECT_GT(x[0], 0.0);
   EXPECT_GT(x[1], 0.0);
-  // Residual sum of squares at the solution, relative to the limits.
-  EXPECT_LT(objective_f(h->ctx, wk, x, 2), 1e-8 * 80.0 * 80.0);
+  // Independent yields at the solved Fs meet the limits to the minimiser's tolerance.
+  for (int l = 1; l <= 2; ++l) {
+    double yl = 0.0;
+    for (int a = 1; a <= 4; ++a) {
+      const auto i = static_cast<std::size_t>(a - 1);
+      const double f1 = x[0] * testing::StockFixture::sel(1)[i];
+      const double f2 = x[1] * testing::StockFixture::sel(2)[i];
+      const double Z = 0.2 + f1 + f2;
+      yl += (l == 1 ? f1 : f2) / Z * testing::StockFixture::numbers(2003)[i] *
+            testing::StockFixture::weights()[i] * (1.0 - std::exp(-Z));
+    }
+    EXPECT_NEAR(yl, l == 1 ? 80.0 : 50.0, 1e-9) << "fleet " << l;
+  }
+  EXPECT_LT(objective_f(h->ctx, wk, x, 2), 1e-12);
 }
 
 }  // namespace
