@@ -28,7 +28,8 @@ constexpr double kTableRel = 5.1e-4;  // four significant digits
 struct ProgramRun {
   explicit ProgramRun(const StockFixture& f) : s("proj") {
     s.write(f.files());
-    result = s.run(kNewExe, "proj.ctl\n");
+    // A sex-specific run shows a notice and waits for ENTER.
+    result = s.run(kNewExe, f.sexes ? "proj.ctl\n\n" : "proj.ctl\n");
   }
   std::vector<hake::testing::TableRecord> table(const std::string& name, int values) const {
     return parse_table(s.read(name), values);
@@ -252,6 +253,40 @@ TEST(ProjectionRun, NoScenariosStillReportsTheRuns) {
   EXPECT_FALSE(run.has_line(" SCENARIO 1,  DETERMINISTIC RUN"));
 }
 
+
+TEST(ProjectionRun, SexSpecificCatchLimitHoldsBothSexesAndTheSecondFollowsTheFirst) {
+  struct Case {
+    double quota;
+    bool binds;
+  } cases[] = {{0.4, true}, {1e6, false}};
+  for (const auto& cs : cases) {
+    StockFixture fx;
+    fx.sexes = true;
+    // Box 2's own limit (0) is ignored; its plain F entry (0) takes box 1's F.
+    auto record = [](int b, double v) {
+      std::string r = std::to_string(b) + " 1";
+      for (int p = 0; p < kProj; ++p) r += " " + std::to_string(v);
+      return r + "\n";
+    };
+    fx.scenarios = "1\n" + record(1, cs.quota) + record(2, 0.0) + "0\n" + record(1, 0.3) +
+                   record(2, 0.0) + "0\n";
+    const ProgramRun run(fx);
+    ASSERT_EQ(run.result.status, 0) << run.result.out;
+    const auto y1 = run.table("YIELD-1.OUT", kYears), y2 = run.table("YIELD-2.OUT", kYears);
+    const auto f1 = run.table("Fapex-1.OUT", kYears), f2 = run.table("Fapex-2.OUT", kYears);
+    ASSERT_EQ(y1.size(), 1u);
+    ASSERT_EQ(y2.size(), 1u);
+    for (std::size_t y = 3; y < kYears; ++y) {
+      EXPECT_EQ(f1[0].values[y], f2[0].values[y]) << y;
+      if (cs.binds) {
+        expect_close(y1[0].value(y) + y2[0].value(y), 400.0, "combined yield");
+        EXPECT_LT(f1[0].value(y), 0.3);
+      } else {
+        EXPECT_EQ(f1[0].values[y], "0.3000E+00");
+      }
+    }
+  }
+}
 
 // The bundled examples run to the end, and their binding catch limits hold in every run.
 std::vector<hake::testing::TableRecord> run_example(Scratch& s, const std::string& name,

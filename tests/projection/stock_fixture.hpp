@@ -16,6 +16,7 @@ struct StockFixture {
   int fleets = 1;
   int seed = -7;
   double sigma = 0.0;    // recruitment deviation standard deviation
+  bool sexes = false;    // two sexes (boxes) of one stock sharing box 1's relation
   std::string scenarios = "0\n";
 
   static constexpr int kFirst = 2001, kLast = 2003;
@@ -42,36 +43,45 @@ struct StockFixture {
 
   std::string control() const {
     std::ostringstream s;
-    s << "# projection test stock\n1\n1\n" << boots << "\n80\n" << seed << "\n0\n1\n0\n0.5\n2\n"
-      << kFirst << ' ' << kLast << ' ' << last_year << "\n1 4\n0 0\n"
-      << kFirst << ' ' << kLast << ' ' << kFirst << ' ' << kLast << "\n1\n"
-      << fleets << "\n6.0\n1 1 1 1\n";
-    for (int g = 0; g <= fleets; ++g) s << "1 50 0.2 0 1 1e-5 3 " << (g == 0 ? 0 : 6) << " 0\n";
+    s << "# projection test stock\n" << (sexes ? 3 : 1) << '\n' << (sexes ? 2 : 1) << '\n' << boots
+      << "\n80\n" << seed << "\n0\n1\n" << (sexes ? 1 : 0) << "\n0.5\n2\n"
+      << kFirst << ' ' << kLast << ' ' << last_year << (sexes ? "\n1 4 4\n" : "\n1 4\n")
+      << "0 0\n" << kFirst << ' ' << kLast << ' ' << kFirst << ' ' << kLast << "\n1\n";
+    for (int b = 1; b <= boxes(); ++b) {
+      s << fleets << "\n6.0\n1 1 1 1\n";
+      for (int g = 0; g <= fleets; ++g) s << "1 50 0.2 0 1 1e-5 3 " << (g == 0 ? 0 : 6) << " 0\n";
+    }
     s << "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n"
          "0 sr.txt\n-1 none\n0 discard.txt\n";
     return s.str();
   }
 
+  int boxes() const { return sexes ? 2 : 1; }
+
   std::map<std::string, std::string> files() const {
-    std::ostringstream naa, faa, waa, caa, dis, sel;
-    for (int y = kFirst; y <= kLast; ++y) {
-      naa << " 1 " << y << join(numbers(y)) << '\n';
-      faa << " 1 " << y << join(hist_f()) << '\n';
-    }
-    for (int g = 0; g <= fleets; ++g)
-      for (int y = kFirst; y <= kLast; ++y) waa << " 1 " << g << ' ' << y << join(weights()) << '\n';
-    for (int g = 1; g <= fleets; ++g) {
+    std::ostringstream naa, faa, waa, caa, dis, sel, m;
+    for (int b = 1; b <= boxes(); ++b) {
       for (int y = kFirst; y <= kLast; ++y) {
-        caa << " 1 " << g << ' ' << y << " 80 140 110 150\n";
-        dis << " 1 " << g << ' ' << y << " 0 0 0 0\n";
+        naa << ' ' << b << ' ' << y << join(numbers(y)) << '\n';
+        faa << ' ' << b << ' ' << y << join(hist_f()) << '\n';
       }
-      sel << " 1 " << g << join(StockFixture::sel(g)) << '\n';
+      for (int g = 0; g <= fleets; ++g)
+        for (int y = kFirst; y <= kLast; ++y)
+          waa << ' ' << b << ' ' << g << ' ' << y << join(weights()) << '\n';
+      for (int g = 1; g <= fleets; ++g) {
+        for (int y = kFirst; y <= kLast; ++y) {
+          caa << ' ' << b << ' ' << g << ' ' << y << " 80 140 110 150\n";
+          dis << ' ' << b << ' ' << g << ' ' << y << " 0 0 0 0\n";
+        }
+        sel << ' ' << b << ' ' << g << join(StockFixture::sel(g)) << '\n';
+      }
+      m << ' ' << b << " 0.2 0.2 0.2 0.2\n";
     }
     std::ostringstream sr;
     sr << " 1 0 " << kRecruits << " 0.0 " << sigma << " 0.0 0.0\n";
     return {{"proj.ctl", control()},  {"proj.scn", scenarios}, {"naa.txt", naa.str()},
             {"faa.txt", faa.str()},   {"waa.txt", waa.str()},  {"caa.txt", caa.str()},
-            {"discard.txt", dis.str()}, {"m.txt", " 1 0.2 0.2 0.2 0.2\n"},
+            {"discard.txt", dis.str()}, {"m.txt", m.str()},
             {"selmod.txt", sel.str()}, {"sr.txt", sr.str()}};
   }
 
