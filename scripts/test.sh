@@ -48,6 +48,13 @@ run_config() {
 
 run_config gcc -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=ON
 run_config clang -DCMAKE_CXX_COMPILER=clang++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=OFF
+echo "=== gcc against clang: example outputs"
+if bash scripts/compare_builds.sh build/gcc build/clang; then
+  summaries+=("gcc/clang: example outputs byte-identical")
+else
+  summaries+=("gcc/clang: FAILED: example outputs differ")
+  failed=1
+fi
 run_config sanitize -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_SANITIZE=ON \
   -DHAKE_BENCHMARKS=OFF
 
