@@ -17,6 +17,7 @@
 
 #include "inputs/getdata.hpp"
 #include "inputs/input_files.hpp"
+#include "scratch_context.hpp"
 #include "support/fatal.hpp"
 
 namespace hake::testing {
@@ -48,29 +49,14 @@ inline std::string le_floats(const std::vector<float>& v) {
   return out;
 }
 
-class InputsTest : public ::testing::Test {
+class InputsTest : public ScratchContextTest {
  protected:
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  std::string dir;
-  std::unique_ptr<RunContext> ctxp;
-  RunContext& ctx() { return *ctxp; }
-  Cntrl& c() { return ctxp->cntrl; }
-  Statistics& st() { return ctxp->stats; }
+  InputsTest() : ScratchContextTest("hake_inputs_") {}
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name)
-      if (ch == '/') ch = '_';
-    dir = (std::filesystem::temp_directory_path() / ("hake_inputs_" + name)).string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    ctxp = std::make_unique<RunContext>(con, dir);
+    ScratchContextTest::SetUp();
     configure(2, 2, 0);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Ages 1..3, assessment years 1990..1992 (year(2) = 3), two projection years.
   void configure(int n_box, int gears2, int sr_box) {

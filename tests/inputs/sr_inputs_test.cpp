@@ -25,30 +25,13 @@ namespace {
 // One or two boxes, ages 1..2 (age 1 immature, age 2 mature with weight 1000 and spawning month
 // 0, so ssb(b,y) = n(b,2,y)), data from 1970, recruitment years 1971..1981. No spawner-recruit
 // file by default: each test puts the rows of `sr` in place as the reader would have.
-class SrInputsTest : public ::testing::Test {
+class SrInputsTest : public testing::ScratchContextTest {
  protected:
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  std::string dir;
-  std::unique_ptr<RunContext> ctxp;
-  RunContext& ctx() { return *ctxp; }
-  Cntrl& c() { return ctxp->cntrl; }
-  Statistics& st() { return ctxp->stats; }
+  SrInputsTest() : ScratchContextTest("hake_srinputs_") {}
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (std::filesystem::temp_directory_path() /
-           ("hake_srinputs_" + std::string(info->test_suite_name()) + "_" + info->name()))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    ctxp = std::make_unique<RunContext>(con, dir);
+    ScratchContextTest::SetUp();
     setup(1, 12);
-  }
-  void TearDown() override {
-    ctxp.reset();
-    std::filesystem::remove_all(dir);
   }
 
   void setup(int n_box, int years, int sr_box = 0) {

@@ -20,6 +20,7 @@
 #include "inputs/sr_inputs.hpp"
 #include "projection/scenario.hpp"
 #include "release/release.hpp"
+#include "scratch_context.hpp"
 #include "support/fatal.hpp"
 #include "support/free_reader.hpp"
 
@@ -29,30 +30,13 @@ namespace {
 static_assert(kRelease201, "the release tests must be built against the 2.01 libraries");
 
 // A run context over a scratch directory with a one-box, one-fleet setting of ages 1..2.
-class Release201 : public ::testing::Test {
+class Release201 : public hake::testing::ScratchContextTest {
  protected:
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  std::string dir;
-  std::unique_ptr<RunContext> ctxp;
-  RunContext& ctx() { return *ctxp; }
-  Cntrl& c() { return ctxp->cntrl; }
-  Statistics& st() { return ctxp->stats; }
+  Release201() : ScratchContextTest("hake_rel201_") {}
 
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = (std::filesystem::temp_directory_path() /
-           ("hake_rel201_" + std::string(info->test_suite_name()) + "_" + info->name()))
-              .string();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    ctxp = std::make_unique<RunContext>(con, dir);
+    ScratchContextTest::SetUp();
     setup(1, 12);
-  }
-  void TearDown() override {
-    ctxp.reset();
-    std::filesystem::remove_all(dir);
   }
 
   void setup(int n_box, int years) {
