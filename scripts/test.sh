@@ -61,4 +61,14 @@ run_config sanitize -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_SANIT
 echo
 echo "=== summary"
 for s in "${summaries[@]}"; do echo "$s"; done
+# One closing line over the three builds: tests run and tests failed.
+total=0
+bad=0
+for s in "${summaries[@]}"; do
+  if [[ "$s" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    bad=$((bad + BASH_REMATCH[1]))
+    total=$((total + BASH_REMATCH[2]))
+  fi
+done
+echo "$((total - bad)) passed, $bad failed"
 exit "$failed"
