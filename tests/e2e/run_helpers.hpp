@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +43,7 @@ class Scratch {
     std::filesystem::create_directories(dir_ / "work");
   }
   ~Scratch() {
+    keep_copy();
     if (!keep) {
       std::error_code ec;
       std::filesystem::remove_all(dir_, ec);
@@ -92,6 +95,24 @@ class Scratch {
   bool keep = false;
 
  private:
+  // With HAKE_E2E_KEEP set to a folder, every run directory is copied there under the test's
+  // name, so two builds' end-to-end runs can be compared file by file (scripts/compare_e2e.sh).
+  void keep_copy() const {
+    const char* keep_root = std::getenv("HAKE_E2E_KEEP");
+    if (keep_root == nullptr || *keep_root == '\0') return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::path(keep_root) / name;
+    int n = 0;
+    while (std::filesystem::exists(base / std::to_string(n))) ++n;
+    std::filesystem::create_directories(base / std::to_string(n), ec);
+    std::filesystem::copy(dir_, base / std::to_string(n),
+                          std::filesystem::copy_options::recursive, ec);
+  }
+
   static std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
