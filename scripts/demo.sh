@@ -39,7 +39,7 @@ else
   exit 1
 fi
 
-# Report: decision tables, long-format CSV and SVG figures of the finished run.
+# Report: advice tables, tidy CSV and the index page of the finished run.
 cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
 ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
 "$(pwd)/build/demo/hakecast-report" --control "$work/$ctl" "$work"

@@ -41,6 +41,14 @@ struct DecisionRow {
   std::array<double, kCriteria> run0{};
 };
 
+// One run against one criterion in year column j: valid when the value is a number and the
+// benchmark positive.
+struct Judged {
+  bool valid = false;
+  bool met = false;
+};
+Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& c);
+
 std::vector<DecisionRow> decision_rows(const RunData& run, const BoxData& box);
 
 // Bootstrap runs (1..n) whose benchmark `field` is not positive (or not a number).
