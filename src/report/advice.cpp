@@ -56,12 +56,6 @@ std::string year_or_na(const RunData& run, int j) {
 
 }  // namespace
 
-std::string scenario_label(const Settings& s, int scenario) {
-  if (scenario >= 1 && static_cast<std::size_t>(scenario) <= s.labels.size())
-    return s.labels[static_cast<std::size_t>(scenario - 1)];
-  return "scenario " + std::to_string(scenario);
-}
-
 std::vector<RiskRow> risk_rows(const RunData& run, const BoxData& box, const Levels& levels) {
   std::vector<RiskRow> rows;
   const ClassTable& ssb = box.classes[kSsbio];
@@ -187,9 +181,10 @@ std::string risk_txt(const RunData& run, const BoxData& box, const Settings& s,
   text_head(out, run, "Risk table", box.box);
   out << "P(SSB < Blim), P(SSB < Bpa): share of the usable bootstrap runs with SSB strictly below\n"
       << "the level (run 0 not counted). Blim = " << csv_number(lv.blim) << ", Bpa = "
-      << csv_number(lv.bpa) << " " << s.units.ssb << ". SSB median and bounds over the same runs at the "
-      << fixed(run.ci, 3) << "% level (the positions of the .STA summaries). SSB in " << s.units.ssb
-      << ".\nThe precautionary criterion is the largest yearly P(SSB < Blim), at most 0.05.\n";
+      << csv_number(lv.bpa) << " " << s.units.ssb << " (NA: not given).\n"
+      << "SSB (" << s.units.ssb << "): median and bounds over the same runs at the " << fixed(run.ci, 3)
+      << "% level,\nthe positions of the .STA summaries.\n"
+      << "The precautionary criterion is the largest yearly P(SSB < Blim), at most 0.05.\n";
   int scenario = 0;
   for (const RiskRow& r : rows) {
     if (r.scenario != scenario) {

@@ -64,7 +64,4 @@ std::string matrix_txt(const RunData& run, const BoxData& box, const Settings& s
                        const std::vector<Quadrants>& quadrants);
 std::string quadrants_csv(const RunData& run, const Settings& s, const std::vector<Quadrants>& rows);
 
-// Scenario label for tables: the user's name or "scenario N".
-std::string scenario_label(const Settings& s, int scenario);
-
 }  // namespace hake::report

@@ -120,7 +120,8 @@ std::string run_list(const std::vector<int>& runs) {
 
 }  // namespace
 
-std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows) {
+std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows,
+                         const Settings& settings) {
   constexpr std::size_t W = 9;
   std::ostringstream out;
   out << "Decision table, box " << box.box << (run.partial ? " (partial run)" : "") << "\n";
@@ -137,7 +138,7 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
   for (const DecisionRow& r : rows) {
     if (r.scenario != scenario) {
       scenario = r.scenario;
-      out << "\nScenario " << scenario << "\n";
+      out << "\nScenario " << scenario << ": " << scenario_label(settings, scenario) << "\n";
       out << right("Year", 6) << right("Runs", 6);
       for (const Criterion& c : kCriterionList) out << right(c.short_label, W);
       out << "  | run 0:";

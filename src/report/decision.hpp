@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/run_data.hpp"
+#include "report/settings.hpp"
 
 namespace hake::report {
 
@@ -55,6 +56,7 @@ std::vector<DecisionRow> decision_rows(const RunData& run, const BoxData& box);
 std::vector<int> runs_without(const BoxData& box, int field);
 
 std::string decision_csv(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows);
-std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows);
+std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows,
+                         const Settings& settings = {});
 
 }  // namespace hake::report

@@ -414,7 +414,7 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
     t.options = option_rows(run, box, s, t.risk, advice);
     t.quadrants = quadrant_rows(run, box, box.years());
     out.emplace_back("decision-" + b + ".csv", decision_csv(run, box, t.decision));
-    out.emplace_back("decision-" + b + ".txt", decision_txt(run, box, t.decision));
+    out.emplace_back("decision-" + b + ".txt", decision_txt(run, box, t.decision, s));
     if (lv.has_blim()) {
       out.emplace_back("risk-" + b + ".csv", risk_csv(run, box, s, t.risk));
       out.emplace_back("risk-" + b + ".txt", risk_txt(run, box, s, t.risk));

@@ -281,7 +281,10 @@ RunData load_run(const LoadOptions& opt) {
   const bool have_control = !opt.control.empty();
   const std::string control = resolve_control(opt.dir, opt.control);
   if (have_control) cy = read_control_years(control);
-  run.control_path = control;
+  if (have_control) {
+    const fs::path shown_control = fs::absolute(control, ec);
+    run.control_path = ec ? control : shown_control.lexically_normal().string();
+  }
   std::vector<std::string> unfinished;
 
   // Boxes: the control file says how many; otherwise whichever have tables.

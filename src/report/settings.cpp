@@ -28,6 +28,12 @@ std::string mass_name(int k) {
 
 }  // namespace
 
+std::string scenario_label(const Settings& s, int scenario) {
+  if (scenario >= 1 && static_cast<std::size_t>(scenario) <= s.labels.size())
+    return s.labels[static_cast<std::size_t>(scenario - 1)];
+  return "scenario " + std::to_string(scenario);
+}
+
 Units parse_units(const std::string& text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos)

@@ -41,6 +41,9 @@ struct Settings {
   bool partial = false;   // --partial: report a run that did not finish
 };
 
+// Scenario label for tables: the user's name or "scenario N".
+std::string scenario_label(const Settings& s, int scenario);
+
 // A strictly positive finite number, or Fatal naming the option.
 double positive_number(const std::string& option, const std::string& text);
 // A whole number, or Fatal naming the option.
