@@ -168,7 +168,13 @@ std::string html_num(double v) {
   }
   return fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 1 ? 3 : 4);
 }
-std::string html_p(double v) { return std::isnan(v) ? "NA" : fixed(v, 3); }
+// Fixed digits kept (0.000, not 0), so that a column of probabilities lines up.
+std::string html_fixed(double v, int digits) {
+  if (std::isnan(v)) return "NA";
+  const std::string t = format_f(v == 0.0 ? 0.0 : v, 24, digits);
+  return t.substr(t.find_first_not_of(' '));
+}
+std::string html_p(double v) { return html_fixed(v, 3); }
 std::string html_year(const RunData& run, int j) {
   return j > 0 ? std::to_string(run.calendar(j)) : "not reached";
 }
@@ -203,7 +209,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     << ".scroll{max-height:30em;overflow:auto;border:1px solid #ddd;display:inline-block;"
        "max-width:100%}\n"
     << "table{border-collapse:collapse;font-size:.88em}td,th{border:1px solid #ccc;padding:2px 6px;"
-       "text-align:right}th{background:#f3f3f3;position:sticky;top:0}td.l,th.l{text-align:left}\n"
+       "text-align:right}th{background:#f3f3f3;position:sticky;top:0}td.l,th.l{text-align:left;white-space:nowrap}\n"
     << ".note{color:#7a4a00}.partial{background:#fde0dc;border:2px solid #b2182b;padding:.6em}\n"
     << "code{background:#f4f4f4}\n</style>\n</head>\n<body>\n";
   h << "<h1>hakecast report" << (run.partial ? " (partial run)" : "") << "</h1>\n";
@@ -281,7 +287,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     // Catch options.
     if (!t.options.empty()) {
       const int a = t.options.front().advice;
-      h << "<h3>Catch options for " << run.calendar(a) << "</h3>\n<p>" << link("options-" + b + ".txt")
+      h << "<h3 id=\"options-" << b << "\">Catch options for " << run.calendar(a) << "</h3>\n<p>" << link("options-" + b + ".txt")
         << ", " << link("options-" + b + ".csv") << ". Medians over the bootstrap runs; SSB in "
         << run.calendar(a + 1) << ".</p>\n<div class=\"scroll\"><table>\n<tr><th class=\"l\">Basis</th>"
         << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F "
@@ -291,8 +297,8 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
       for (const OptionRow& o : t.options)
         h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, o.scenario)) << "</td><td>"
           << html_num(o.catch_a) << "</td><td>" << html_num(o.f_a) << "</td><td>" << html_num(o.ssb_next)
-          << "</td><td>" << (std::isnan(o.ssb_change_pct) ? "NA" : fixed(o.ssb_change_pct, 1))
-          << "</td><td>" << (std::isnan(o.tac_change_pct) ? "NA" : fixed(o.tac_change_pct, 1))
+          << "</td><td>" << html_fixed(o.ssb_change_pct, 1)
+          << "</td><td>" << html_fixed(o.tac_change_pct, 1)
           << "</td><td>" << html_p(o.p_blim_next) << "</td><td>" << html_p(o.max_p) << "</td><td>"
           << (o.max_p_year > 0 ? std::to_string(run.calendar(o.max_p_year)) : "NA") << "</td><td>"
           << (lv.has_bpa() ? html_year(run, o.rebuild) : "NA (no Bpa)") << "</td></tr>\n";
@@ -301,7 +307,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
 
     // Risk.
     if (lv.has_blim()) {
-      h << "<h3>Risk: P(SSB &lt; Blim) and P(SSB &lt; Bpa)</h3>\n<p>" << link("risk-" + b + ".txt")
+      h << "<h3 id=\"risk-" << b << "\">Risk: P(SSB &lt; Blim) and P(SSB &lt; Bpa)</h3>\n<p>" << link("risk-" + b + ".txt")
         << ", " << link("risk-" + b + ".csv") << ". Blim " << html_num(lv.blim) << ", Bpa "
         << (lv.has_bpa() ? html_num(lv.bpa) : "not given") << " " << xml_escape(s.units.ssb)
         << "; the precautionary criterion is the largest yearly P(SSB &lt; Blim), at most 0.05.</p>\n"
@@ -330,7 +336,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
       }
       h << "</table></div>\n";
     };
-    h << "<h3>Strategy matrices</h3>\n<p>" << link("matrix-" + b + ".txt") << ", "
+    h << "<h3 id=\"matrix-" << b << "\">Strategy matrices</h3>\n<p>" << link("matrix-" + b + ".txt") << ", "
       << link("matrix-" + b + ".csv") << ", " << link("quadrants-" + b + ".csv") << ".</p>\n";
     const std::size_t years = static_cast<std::size_t>(box.years() - run.first_projection() + 1);
     const auto at = [&](int sc, int y) {
@@ -349,19 +355,20 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     if (!t.quadrants.empty()) {
       h << "<p>Kobe quadrants in " << run.calendar(t.quadrants.front().year)
         << " (shares of the runs):</p>\n<table>\n<tr><th class=\"l\">Scenario</th><th>Runs</th>"
-           "<th>green<br>SSB&ge;SSB<sub>MSY</sub>, F&le;F<sub>MSY</sub></th><th>orange<br>SSB&ge;, "
-           "F&gt;</th><th>yellow<br>SSB&lt;, F&le;</th><th>red<br>SSB&lt;, F&gt;</th></tr>\n";
+           "<th>green</th><th>orange</th><th>yellow</th><th>red</th></tr>\n";
       for (const Quadrants& q : t.quadrants) {
         h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, q.scenario)) << "</td><td>" << q.runs
           << "</td>";
         for (int c : q.count) h << "<td>" << html_p(q.runs > 0 ? static_cast<double>(c) / q.runs : NAN) << "</td>";
         h << "</tr>\n";
       }
-      h << "</table>\n";
+      h << "</table>\n<p>green: SSB &ge; SSB<sub>MSY</sub> and F &le; F<sub>MSY</sub>; orange: "
+           "SSB &ge; SSB<sub>MSY</sub> and F &gt; F<sub>MSY</sub>; yellow: SSB &lt; SSB<sub>MSY</sub> "
+           "and F &le; F<sub>MSY</sub>; red: SSB &lt; SSB<sub>MSY</sub> and F &gt; F<sub>MSY</sub>.</p>\n";
     }
 
     // Decision table, every year.
-    h << "<h3>Decision table</h3>\n<p>" << link("decision-" + b + ".txt") << ", "
+    h << "<h3 id=\"decision-" << b << "\">Decision table</h3>\n<p>" << link("decision-" + b + ".txt") << ", "
       << link("decision-" + b + ".csv")
       << ". Each bootstrap run judged against its own benchmarks.</p>\n<div class=\"scroll\"><table>\n"
       << "<tr><th class=\"l\">Scenario</th><th>Year</th>";
@@ -376,7 +383,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     h << "</table></div>\n";
 
     // Benchmarks: run 0 and the median of the bootstrap runs beside each name.
-    h << "<h3>Benchmarks</h3>\n<p>" << link("benchmarks-" + b + ".csv")
+    h << "<h3 id=\"benchmarks-" << b << "\">Benchmarks</h3>\n<p>" << link("benchmarks-" + b + ".csv")
       << ". Median over the " << box.boots() << " bootstrap runs.</p>\n<div class=\"scroll\"><table>\n"
       << "<tr><th>#</th><th class=\"l\">Name</th><th>Run 0</th><th>Median</th><th class=\"l\">Unit</th>"
          "<th class=\"l\">Meaning</th></tr>\n";

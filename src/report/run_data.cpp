@@ -434,16 +434,31 @@ RunData load_run(const LoadOptions& opt) {
     run.notes.push_back("The confidence level is not stored in the tables: 80% is used; give "
                         "--control FILE for the run's own level.");
   }
+  // In a partial run these files may stop early: then they are left out with a note.
+  const auto extra = [&](const std::string& what, auto read) {
+    try {
+      read();
+      return true;
+    } catch (const Fatal& e) {
+      if (!run.partial) throw;
+      run.notes.push_back(what + ": " + e.lines().front());
+      return false;
+    }
+  };
   // The other files of the run, exported as they are.
   for (BoxData& box : run.boxes)
     for (const char* code : kSummaryCodes) {
       const std::string path = join(opt.dir, std::string(code) + "-" + std::to_string(box.box) + ".STA");
-      if (fs::exists(path)) box.summaries.push_back(read_summary(path, code));
+      if (fs::exists(path))
+        extra(std::string(code) + "-" + std::to_string(box.box) + ".STA is left out of summaries-" +
+                  std::to_string(box.box) + ".csv",
+              [&] { box.summaries.push_back(read_summary(path, code)); });
     }
   const std::string sr = join(opt.dir, "SR_PARMS.OUT");
   if (fs::exists(sr)) {
-    run.sr_params = read_sr_params(sr, static_cast<int>(run.boxes.size()));
-    run.have_sr_params = true;
+    run.have_sr_params = extra("sr-params.csv is not written", [&] {
+      run.sr_params = read_sr_params(sr, static_cast<int>(run.boxes.size()));
+    });
   } else {
     run.notes.push_back("No SR_PARMS.OUT in the run directory: sr-params.csv is not written.");
   }
@@ -456,8 +471,9 @@ RunData load_run(const LoadOptions& opt) {
   } else {
     std::vector<SelShape> shapes;
     for (const BoxData& box : run.boxes) shapes.push_back({box.fleets(), box.first_age, box.plus_age});
-    run.selectivity = read_selectivity(sel, shapes, run.boxes.front().classes[kSsbio].runs);
-    run.have_selectivity = true;
+    run.have_selectivity = extra("selectivity.csv is not written", [&] {
+      run.selectivity = read_selectivity(sel, shapes, run.boxes.front().classes[kSsbio].runs);
+    });
   }
 
   return run;
