@@ -396,12 +396,12 @@ RunData load_run(const LoadOptions& opt) {
   if (have_control) {
     const int promised = announced_scenarios(cy.scenario_file);
     if (promised > run.boxes.front().scenarios())
-      unfinished.push_back(run.boxes.front().classes[kSsbio].file + " holds " +
-                           std::to_string(run.boxes.front().scenarios()) + " of the " +
-                           std::to_string(promised) + " scenarios of " + cy.scenario_file);
+      unfinished.push_back(std::to_string(run.boxes.front().scenarios()) + " of the " +
+                           std::to_string(promised) + " scenarios of " + cy.scenario_file +
+                           " are complete in every table");
   }
   if (!unfinished.empty() && !opt.partial) {
-    std::vector<std::string> lines{"ERROR: the run in " + opt.dir + " did not finish:"};
+    std::vector<std::string> lines{"ERROR: the run in " + run.shown_dir + " did not finish:"};
     for (const auto& u : unfinished) lines.push_back("  " + u);
     lines.push_back("Give --partial to report what it holds.");
     throw Fatal(lines);
