@@ -3,6 +3,7 @@
 // fixed-width text for an advice sheet.
 #include "report/advice.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>

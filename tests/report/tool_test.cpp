@@ -332,6 +332,24 @@ TEST(ReadRun, ControlFileGivesYearsSplitAndLevel) {
   EXPECT_EQ(run.ci, 90.0);
   for (const auto& n : run.notes) EXPECT_EQ(n.find("--control"), std::string::npos) << n;
 
+  // A scenario file that announces more scenarios than the tables hold: the run stopped early.
+  dir.write("scen.txt", "! three options\n3\n");
+  try {
+    load_run(opt);
+    ADD_FAILURE() << "tables with 2 of 3 scenarios were accepted";
+  } catch (const Fatal& e) {
+    std::string all;
+    for (const auto& l : e.lines()) all += l + "\n";
+    EXPECT_NE(all.find("2 of the 3 scenarios of " + dir.path("scen.txt") + " are complete"),
+              std::string::npos) << all;
+  }
+  opt.partial = true;
+  const RunData partial = load_run(opt);
+  EXPECT_TRUE(partial.partial);
+  EXPECT_EQ(partial.boxes.front().scenarios(), 2);
+  opt.partial = false;
+  fs::remove(dir.dir() / "scen.txt");
+
   // A control file that disagrees with the tables is refused, naming both.
   cf.y2 = 2021;
   dir.write("run.ctl", cf.text());
