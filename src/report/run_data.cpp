@@ -142,7 +142,9 @@ std::string console_error(const std::string& path) {
   for (std::string line; std::getline(in, line);) {
     ++no;
     const std::size_t a = line.find_first_not_of(' ');
-    if (a != std::string::npos && line.compare(a, 6, "ERROR:") == 0) {
+    // The control-file prompt reports a name it cannot open and asks again: not fatal.
+    if (a != std::string::npos && line.compare(a, 6, "ERROR:") == 0 &&
+        line.compare(a, 24, "ERROR: The control file ") != 0) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       return path + ", line " + std::to_string(no) + ": " + line.substr(a);
     }

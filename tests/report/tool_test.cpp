@@ -248,10 +248,12 @@ TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
       EXPECT_NE(dir.read(std::string("report/") + f).find("partial run"), std::string::npos) << f;
     EXPECT_NE(dir.read("report/run-info.csv").find("\npartial,yes\n"), std::string::npos);
   }
-  // A finished run says so.
+  // A finished run says so, also when its console shows the control-file prompt asking again.
   Scratch dir;
   testing::write_synthetic(dir, Synthetic{});
-  ASSERT_EQ(testing::run_tool_exe(dir, "'" + dir.dir().string() + "'").status, 0);
+  dir.write("console.txt", " ERROR: The control file run.ct                         \n READING CONTROL FILE\n");
+  const auto r = testing::run_tool_exe(dir, "--console '" + dir.path("console.txt") + "' '" + dir.dir().string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(dir.read("report/run-info.csv").find("\npartial,no\n"), std::string::npos);
   EXPECT_EQ(dir.read("report/index.html").find("Partial run"), std::string::npos);
 }
