@@ -159,6 +159,12 @@ struct BoxTables {
   std::vector<Quadrants> quadrants;
 };
 
+// Fixed digits kept (0.000, not 0), so that a column of probabilities lines up.
+std::string html_fixed(double v, int digits) {
+  if (std::isnan(v)) return "NA";
+  const std::string t = format_f(v == 0.0 ? 0.0 : v, 24, digits);
+  return t.substr(t.find_first_not_of(' '));
+}
 std::string html_num(double v) {
   if (std::isnan(v)) return "NA";
   const double a = std::fabs(v);
@@ -166,13 +172,7 @@ std::string html_num(double v) {
     std::string t = format_e(v, 12, 4);
     return t.substr(t.find_first_not_of(' '));
   }
-  return fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 1 ? 3 : 4);
-}
-// Fixed digits kept (0.000, not 0), so that a column of probabilities lines up.
-std::string html_fixed(double v, int digits) {
-  if (std::isnan(v)) return "NA";
-  const std::string t = format_f(v == 0.0 ? 0.0 : v, 24, digits);
-  return t.substr(t.find_first_not_of(' '));
+  return html_fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 1 ? 3 : 4);
 }
 std::string html_p(double v) { return html_fixed(v, 3); }
 std::string html_year(const RunData& run, int j) {

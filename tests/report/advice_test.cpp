@@ -180,16 +180,40 @@ TEST_F(HandMade, StrategyMatrixAndQuadrants) {
             std::string::npos);
 }
 
-TEST_F(HandMade, LabelsAndUnitsReachEveryTable) {
+TEST_F(HandMade, LabelsReachEveryTable) {
   settings.labels = {"F = 0", "Fmsy, advice", "TAC \"roll-over\""};
   const Outputs out = build_report(run, settings);
   for (const auto& [name, text] : out) {
     if (name.rfind("risk-", 0) == 0 || name.rfind("options-", 0) == 0 || name.rfind("matrix-", 0) == 0) {
       EXPECT_NE(text.find("Fmsy, advice"), std::string::npos) << name;
     }
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".csv" && text.find("label") != std::string::npos)
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".csv" && text.find("label") != std::string::npos) {
       EXPECT_NE(text.find("\"TAC \"\"roll-over\"\"\""), std::string::npos) << name;  // quoted, RFC 4180
+    }
   }
+}
+
+// The index page holds every table for every year, the benchmarks of run 0 and their median
+// beside each name, and links by relative names only.
+TEST_F(HandMade, IndexShowsEveryYearAndTheBenchmarkValues) {
+  settings.labels = {"low <F>", "mid", "high"};
+  std::string index;
+  for (const auto& [name, text] : build_report(run, settings))
+    if (name == "index.html") index = text;
+  ASSERT_FALSE(index.empty());
+  std::size_t last_year_cells = 0;
+  for (std::size_t p = index.find("<td>2023</td>"); p != std::string::npos; p = index.find("<td>2023</td>", p + 1))
+    ++last_year_cells;
+  // Risk and decision tables, three scenarios each, and scenario 2's rebuilding year.
+  EXPECT_EQ(last_year_cells, 3u * 2u + 1u);
+  EXPECT_NE(index.find("<td class=\"l\">F_MSY</td><td>0.3000</td><td>0.3000</td><td class=\"l\">per year</td>"),
+            std::string::npos);
+  EXPECT_NE(index.find("<td class=\"l\">SSB_MSY</td><td>150.0</td><td>150.0</td><td class=\"l\">thousand t</td>"),
+            std::string::npos);
+  EXPECT_NE(index.find("low &lt;F&gt;"), std::string::npos);
+  EXPECT_EQ(index.find("low <F>"), std::string::npos);
+  EXPECT_EQ(index.find("href=\"/"), std::string::npos);
+  EXPECT_EQ(index.find("file:"), std::string::npos);
 }
 
 // One bootstrap run: every probability is 0 or 1 and the bounds are that run's value.
