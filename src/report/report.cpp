@@ -241,9 +241,9 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
   h << "<p>Reference levels: ";
   for (const BoxData& box : run.boxes) {
     const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
-    h << "box " << box.box << ": Blim " << (lv.has_blim() ? html_num(lv.blim) : "not given") << ", Bpa "
-      << (lv.has_bpa() ? html_num(lv.bpa) : "not given") << ", MSY Btrigger "
-      << (lv.has_btrigger() ? html_num(lv.btrigger) + (lv.btrigger_derived ? " (= Bpa)" : "")
+    h << "box " << box.box << ": Blim " << (lv.has_blim() ? csv_number(lv.blim) : "not given") << ", Bpa "
+      << (lv.has_bpa() ? csv_number(lv.bpa) : "not given") << ", MSY Btrigger "
+      << (lv.has_btrigger() ? csv_number(lv.btrigger) + (lv.btrigger_derived ? " (= Bpa)" : "")
                             : "not given")
       << (box.box < static_cast<int>(run.boxes.size()) ? "; " : "");
   }
@@ -308,8 +308,8 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     // Risk.
     if (lv.has_blim()) {
       h << "<h3 id=\"risk-" << b << "\">Risk: P(SSB &lt; Blim) and P(SSB &lt; Bpa)</h3>\n<p>" << link("risk-" + b + ".txt")
-        << ", " << link("risk-" + b + ".csv") << ". Blim " << html_num(lv.blim) << ", Bpa "
-        << (lv.has_bpa() ? html_num(lv.bpa) : "not given") << " " << xml_escape(s.units.ssb)
+        << ", " << link("risk-" + b + ".csv") << ". Blim " << csv_number(lv.blim) << ", Bpa "
+        << (lv.has_bpa() ? csv_number(lv.bpa) : "not given") << " " << xml_escape(s.units.ssb)
         << "; the precautionary criterion is the largest yearly P(SSB &lt; Blim), at most 0.05.</p>\n"
         << "<div class=\"scroll\"><table>\n<tr><th class=\"l\">Scenario</th><th>Year</th><th>Runs</th>"
            "<th>P(SSB&lt;Blim)</th><th>P(SSB&lt;Bpa)</th><th>SSB lower</th><th>SSB median</th>"
