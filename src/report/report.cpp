@@ -141,7 +141,8 @@ std::vector<std::string> figure_names(const RunData& run, const Settings& s) {
   std::vector<std::string> names;
   for (const BoxData& box : run.boxes) {
     const std::string b = std::to_string(box.box);
-    for (const char* c : {"SSBIO", "YIELD", "RECRT", "Fapex"}) names.push_back("fan-" + b + "-" + c + ".png");
+    for (int c : {kSsbio, kYield, kRecrt, kFapex})
+      names.push_back("fan-" + b + "-" + kClassCodes[static_cast<std::size_t>(c)] + ".png");
     names.push_back("kobe-" + b + ".png");
     if (s.levels[static_cast<std::size_t>(box.box - 1)].has_blim()) names.push_back("risk-" + b + ".png");
     names.push_back("matrix-" + b + ".png");

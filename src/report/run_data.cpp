@@ -379,11 +379,11 @@ RunData load_run(const LoadOptions& opt) {
     unfinished.push_back("a RUN-INCOMPLETE file is in " + opt.dir);
   std::vector<std::string> missing_sta;
   for (const BoxData& box : run.boxes)
-    for (const char* code : kSummaryCodes) {
-      const std::string name = std::string(code) + "-" + std::to_string(box.box) + ".STA";
+    for (const std::string& code : summary_codes()) {
+      const std::string name = code + "-" + std::to_string(box.box) + ".STA";
       if (!fs::exists(join(opt.dir, name))) missing_sta.push_back(name);
     }
-  if (missing_sta.size() == run.boxes.size() * kSummaryCodes.size())
+  if (missing_sta.size() == run.boxes.size() * summary_codes().size())
     unfinished.push_back("no .STA summaries in " + opt.dir);
   else if (!missing_sta.empty()) {
     std::string list;
@@ -449,10 +449,10 @@ RunData load_run(const LoadOptions& opt) {
   };
   // The other files of the run, exported as they are.
   for (BoxData& box : run.boxes)
-    for (const char* code : kSummaryCodes) {
-      const std::string path = join(opt.dir, std::string(code) + "-" + std::to_string(box.box) + ".STA");
+    for (const std::string& code : summary_codes()) {
+      const std::string path = join(opt.dir, code + "-" + std::to_string(box.box) + ".STA");
       if (fs::exists(path))
-        extra(std::string(code) + "-" + std::to_string(box.box) + ".STA is left out of summaries-" +
+        extra(code + "-" + std::to_string(box.box) + ".STA is left out of summaries-" +
                   std::to_string(box.box) + ".csv",
               [&] { box.summaries.push_back(read_summary(path, code)); });
     }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "report/run_data.hpp"
 #include "summary/summarize.hpp"
 #include "summary/table_reader.hpp"
 #include "support/fatal.hpp"
@@ -16,9 +17,12 @@ namespace hake::report {
 
 const std::array<const char*, kSummaryStats> kSummaryStatNames = {"lower", "median", "upper",
                                                                   "mean",  "run0",   "sd"};
-const std::array<const char*, 14> kSummaryCodes = {
-    "BENCH", "SSBIO", "YIELD",  "BIO_f",  "BIO_t",  "SSNUM",  "RECRT",
-    "Fapex", "Fcurr", "SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"};
+std::vector<std::string> summary_codes() {
+  std::vector<std::string> codes{"BENCH"};
+  codes.insert(codes.end(), kClassCodes.begin(), kClassCodes.end());
+  for (const char* ratio : {"SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"}) codes.push_back(ratio);
+  return codes;
+}
 
 namespace {
 

@@ -29,8 +29,9 @@ struct SummaryFile {
   std::vector<SummaryRow> rows;
 };
 
-// The summary codes of a box in the order the summary phase writes them.
-extern const std::array<const char*, 14> kSummaryCodes;
+// The summary codes of a box in the order the summary phase writes them: "BENCH", the class
+// codes, then the SSB/benchmark ratios.
+std::vector<std::string> summary_codes();
 SummaryLayout summary_layout(const std::string& code);
 SummaryFile read_summary(const std::string& path, const std::string& code);
 
