@@ -39,8 +39,12 @@ else
   exit 1
 fi
 
-# Report: decision tables, long-format CSV and SVG figures of the finished run.
+# Report: advice tables, tidy CSV and the index page of the finished run.
 cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
 ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
-"$(pwd)/build/demo/hakecast-report" --control "$work/$ctl" "$work"
+levels=()
+# Reference points of the advice based on the plaice assessment, in thousand t.
+if [ "$example" = plaice ]; then levels=(--blim 207.288 --bpa 290.203 --btrigger 564.599); fi
+"$(pwd)/build/demo/hakecast-report" --control "$ctl" --console "$work/console.txt" \
+  ${levels[@]+"${levels[@]}"} "$work"
 echo "=== report: open $work/report/index.html"

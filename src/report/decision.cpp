@@ -28,10 +28,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A benchmark that can serve as a reference: positive (a NaN fails the test too).
 bool usable(double benchmark) { return benchmark > 0.0; }
 
-struct Judged {
-  bool valid = false;
-  bool met = false;
-};
+}  // namespace
 
 Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& c) {
   const double value = box.classes[c.fishing ? kFapex : kSsbio].value(scenario, run, j);
@@ -39,8 +36,6 @@ Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& 
   if (!usable(ref) || std::isnan(value)) return {};
   return {true, c.fishing ? value <= ref : value >= ref};
 }
-
-}  // namespace
 
 std::vector<int> runs_without(const BoxData& box, int field) {
   std::vector<int> out;
@@ -125,10 +120,11 @@ std::string run_list(const std::vector<int>& runs) {
 
 }  // namespace
 
-std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows) {
+std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows,
+                         const Settings& settings) {
   constexpr std::size_t W = 9;
   std::ostringstream out;
-  out << "Decision table, box " << box.box << "\n";
+  out << "Decision table, box " << box.box << (run.partial ? " (partial run)" : "") << "\n";
   out << "Run directory: " << run.shown_dir << "\n\n";
   out << "Probabilities over the " << box.boots() << " usable bootstrap runs of each scenario;\n"
       << "each run is judged against its own benchmarks (its record in " << box.bench_file << ").\n"
@@ -142,7 +138,7 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
   for (const DecisionRow& r : rows) {
     if (r.scenario != scenario) {
       scenario = r.scenario;
-      out << "\nScenario " << scenario << "\n";
+      out << "\nScenario " << scenario << ": " << scenario_label(settings, scenario) << "\n";
       out << right("Year", 6) << right("Runs", 6);
       for (const Criterion& c : kCriterionList) out << right(c.short_label, W);
       out << "  | run 0:";
