@@ -82,9 +82,9 @@ void getyr(RunContext& ctx, int r) {
   estimate(ctx, objective, x, nv, simplex, kRestartLimit);
   evaluate(x);
   for (int b = 1; b <= nb; ++b) {
-    B(b, 7) = shared ? x[0] : x[b - 1];
-    B(b, 8) = st.yrtemp(b);
-    B(b, 9) = st.srtemp(b);
+    B(b, Bench::kFMax) = shared ? x[0] : x[b - 1];
+    B(b, Bench::kYprMax) = st.yrtemp(b);
+    B(b, Bench::kSsprMax) = st.srtemp(b);
   }
 
   // 2. F0.1: walk down from Fmax until the slope of the curve exceeds a tenth of its slope at 0.
@@ -95,7 +95,7 @@ void getyr(RunContext& ctx, int r) {
   for (int b = 1; b <= nb; ++b) slope[b] = kTenth * st.yrtemp(b) / kNearZero;
   if (shared) slope[1] = kTenth * std::fabs(f) / kNearZero;
   for (int b = 1; b <= nv; ++b) {
-    for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7);
+    for (int i = 0; i < nv; ++i) F[i] = B(i + 1, Bench::kFMax);
     double previous = std::fabs(evaluate(F));
     for (;;) {
       if (!(F[b - 1] >= kStep)) break;  // written so that F not a number ends it too
@@ -104,43 +104,43 @@ void getyr(RunContext& ctx, int r) {
       if ((previous - current) / kStep > slope[b]) break;
       previous = current;
     }
-    B(b, 12) = F[b - 1];
-    B(b, 13) = st.yrtemp(b);
-    B(b, 14) = st.srtemp(b);
+    B(b, Bench::kF01) = F[b - 1];
+    B(b, Bench::kYprF01) = st.yrtemp(b);
+    B(b, Bench::kSsprF01) = st.srtemp(b);
   }
   if (shared) {
-    B(2, 12) = B(1, 12);
-    B(2, 13) = st.yrtemp(2);
-    B(2, 14) = st.srtemp(2);
+    B(2, Bench::kF01) = B(1, Bench::kF01);
+    B(2, Bench::kYprF01) = st.yrtemp(2);
+    B(2, Bench::kSsprF01) = st.srtemp(2);
   }
 
   // 3. F at 90% of the maximum yield per recruit, only with one multiplier.
   if (nv == 1) {
     if (talk) ctx.console.message("     F AT 90% max Y/R");
-    const double target = (c.yr_box == 1 || c.yr_box == 2) ? B(c.yr_box, 8) : B(1, 8) + B(2, 8);
-    F[0] = B(1, 7);
+    const double target = (c.yr_box == 1 || c.yr_box == 2) ? B(c.yr_box, Bench::kYprMax) : B(1, Bench::kYprMax) + B(2, Bench::kYprMax);
+    F[0] = B(1, Bench::kFMax);
     for (;;) {
       F[0] = F[0] - kStep;
       f = evaluate(F);
       if (!(F[0] >= kStep) || std::fabs(f) <= kNinety * target) break;
     }
     for (int b = 1; b <= nb; ++b) {
-      B(b, 29) = F[0];
-      B(b, 31) = st.yrtemp(b);
-      B(b, 32) = st.srtemp(b);
+      B(b, Bench::kF90) = F[0];
+      B(b, Bench::kYprF90) = st.yrtemp(b);
+      B(b, Bench::kSsprF90) = st.srtemp(b);
     }
   } else {
-    for (int b = 1; b <= 2; ++b) B(b, 29) = B(b, 31) = B(b, 32) = 0.0;
+    for (int b = 1; b <= 2; ++b) B(b, Bench::kF90) = B(b, Bench::kYprF90) = B(b, Bench::kSsprF90) = 0.0;
   }
 
   // 4. 75% of Fmax.
   if (talk) ctx.console.message("     F AT 75% F of max Y/R");
-  for (int i = 0; i < nv; ++i) F[i] = 0.75 * B(i + 1, 7);
+  for (int i = 0; i < nv; ++i) F[i] = 0.75 * B(i + 1, Bench::kFMax);
   evaluate(F);
   for (int b = 1; b <= nb; ++b) {
-    B(b, 34) = shared ? F[0] : F[b - 1];
-    B(b, 36) = st.yrtemp(b);
-    B(b, 37) = st.srtemp(b);
+    B(b, Bench::kF75) = shared ? F[0] : F[b - 1];
+    B(b, Bench::kYprF75) = st.yrtemp(b);
+    B(b, Bench::kSsprF75) = st.srtemp(b);
   }
 
   // 5. F at 20%, 30% and 40% of the unfished spawning stock per recruit.
@@ -149,7 +149,7 @@ void getyr(RunContext& ctx, int r) {
   evaluate(F);
   for (int b = 1; b <= nb; ++b) spr0[b] = st.srtemp(b);
   for (int b = 1; b <= nv; ++b) {
-    for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7) + kSprStart;
+    for (int i = 0; i < nv; ++i) F[i] = B(i + 1, Bench::kFMax) + kSprStart;
     bool have20 = false, have30 = false;
     auto record = [&](int kf, int ky, int ks) {
       B(b, kf) = F[b - 1];
@@ -172,13 +172,13 @@ void getyr(RunContext& ctx, int r) {
       }
       // At most one threshold per step.
       if (ratio >= kSpr20 && !have20) {
-        record(17, 18, 19);
+        record(Bench::kF20, Bench::kYprF20, Bench::kSsprF20);
         have20 = true;
       } else if (ratio >= kSpr30 && !have30) {
-        record(21, 22, 23);
+        record(Bench::kF30, Bench::kYprF30, Bench::kSsprF30);
         have30 = true;
       } else if (ratio >= kSpr40) {
-        record(25, 26, 27);
+        record(Bench::kF40, Bench::kYprF40, Bench::kSsprF40);
         break;
       }
       double highest = F[0];
@@ -188,9 +188,9 @@ void getyr(RunContext& ctx, int r) {
     if constexpr (kTraceSprSearch) trace_line(ctx, 4);
   }
   if (shared) {
-    B(2, 17) = B(1, 17);
-    B(2, 21) = B(1, 21);
-    B(2, 25) = B(1, 25);
+    B(2, Bench::kF20) = B(1, Bench::kF20);
+    B(2, Bench::kF30) = B(1, Bench::kF30);
+    B(2, Bench::kF40) = B(1, Bench::kF40);
   }
 
   // 6. MSY.
@@ -200,24 +200,24 @@ void getyr(RunContext& ctx, int r) {
     estimate(ctx, objective, x, nv, simplex, kRestartLimit);
     evaluate(x);
     for (int b = 1; b <= nb; ++b) {
-      B(b, 1) = shared ? x[0] : x[b - 1];
-      B(b, 2) = st.msytemp(b);
-      B(b, 4) = st.srtemp(b);
-      B(b, 6) = st.ssbmsytemp(b);
+      B(b, Bench::kFMsy) = shared ? x[0] : x[b - 1];
+      B(b, Bench::kMsy) = st.msytemp(b);
+      B(b, Bench::kSsprMsy) = st.srtemp(b);
+      B(b, Bench::kSsbMsy) = st.ssbmsytemp(b);
     }
   } else {
     for (int b = 1; b <= nb; ++b) {
-      const double alpha = st.sr(2, b);
-      const double beta = st.sr(3, b);
+      const double alpha = st.sr(SrRow::kAlpha, b);
+      const double beta = st.sr(SrRow::kBeta, b);
       const double hinge = 1000.0 * beta / alpha;  // spawning stock per recruit at the plateau
-      if (kMsyAtFmaxForOtherRelations || B(b, 9) > hinge) {
-        B(b, 1) = B(b, 7);
-        B(b, 2) = alpha * B(b, 8) / 1000.0;
-        B(b, 4) = B(b, 9);
-        B(b, 6) = alpha * B(b, 9) / 1000.0;
+      if (kMsyAtFmaxForOtherRelations || B(b, Bench::kSsprMax) > hinge) {
+        B(b, Bench::kFMsy) = B(b, Bench::kFMax);
+        B(b, Bench::kMsy) = alpha * B(b, Bench::kYprMax) / 1000.0;
+        B(b, Bench::kSsprMsy) = B(b, Bench::kSsprMax);
+        B(b, Bench::kSsbMsy) = alpha * B(b, Bench::kSsprMax) / 1000.0;
       } else {
         const int mv = shared ? 0 : b - 1;
-        for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7);
+        for (int i = 0; i < nv; ++i) F[i] = B(i + 1, Bench::kFMax);
         for (;;) {
           for (int i = 0; i < nv; ++i) F[i] = F[i] - kStep;
           evaluate(F);
@@ -226,43 +226,43 @@ void getyr(RunContext& ctx, int r) {
           // Below the hinge even unfished: stop at the floor of the other searches.
           if (!(F[mv] >= kStep)) break;
         }
-        B(b, 1) = F[mv];
-        B(b, 4) = st.srtemp(b);
-        B(b, 2) = alpha * st.yrtemp(b) / 1000.0;
-        B(b, 6) = alpha * B(b, 4) / 1000.0;
+        B(b, Bench::kFMsy) = F[mv];
+        B(b, Bench::kSsprMsy) = st.srtemp(b);
+        B(b, Bench::kMsy) = alpha * st.yrtemp(b) / 1000.0;
+        B(b, Bench::kSsbMsy) = alpha * B(b, Bench::kSsprMsy) / 1000.0;
         if (shared) {
-          B(2, 4) = st.srtemp(2);
-          B(2, 2) = B(1, 2);
+          B(2, Bench::kSsprMsy) = st.srtemp(2);
+          B(2, Bench::kMsy) = B(1, Bench::kMsy);
         }
       }
     }
-    if (shared) B(2, 1) = B(1, 1);
+    if (shared) B(2, Bench::kFMsy) = B(1, Bench::kFMsy);
   }
 
   // 7. Equilibrium spawning stock and yield at each F.
   for (int b = 1; b <= nb; ++b) {
     auto E = [&](int k) { return equilibrium_rec(ctx, b, B(b, k), B(nb, k)); };
-    B(b, 11) = E(9) * B(b, 9);
-    B(b, 16) = E(14) * B(b, 14);
-    B(b, 20) = E(19) * B(b, 19);
-    B(b, 24) = E(23) * B(b, 23);
-    B(b, 28) = E(27) * B(b, 27);
-    const double e32 = E(32);
-    B(b, 33) = e32 * B(b, 32);
-    B(b, 30) = e32 * B(b, 31);
-    const double e37 = E(37);
-    B(b, 38) = e37 * B(b, 37);
-    B(b, 35) = e37 * B(b, 36);
-    B(b, 5) = B(b, 4) / spr0[b];
-    B(b, 10) = B(b, 9) / spr0[b];
-    B(b, 15) = B(b, 14) / spr0[b];
+    B(b, Bench::kSsbMax) = E(Bench::kSsprMax) * B(b, Bench::kSsprMax);
+    B(b, Bench::kSsbF01) = E(Bench::kSsprF01) * B(b, Bench::kSsprF01);
+    B(b, Bench::kSsbF20) = E(Bench::kSsprF20) * B(b, Bench::kSsprF20);
+    B(b, Bench::kSsbF30) = E(Bench::kSsprF30) * B(b, Bench::kSsprF30);
+    B(b, Bench::kSsbF40) = E(Bench::kSsprF40) * B(b, Bench::kSsprF40);
+    const double e32 = E(Bench::kSsprF90);
+    B(b, Bench::kSsbF90) = e32 * B(b, Bench::kSsprF90);
+    B(b, Bench::kYF90) = e32 * B(b, Bench::kYprF90);
+    const double e37 = E(Bench::kSsprF75);
+    B(b, Bench::kSsbF75) = e37 * B(b, Bench::kSsprF75);
+    B(b, Bench::kYF75) = e37 * B(b, Bench::kYprF75);
+    B(b, Bench::kSprMsy) = B(b, Bench::kSsprMsy) / spr0[b];
+    B(b, Bench::kSprMax) = B(b, Bench::kSsprMax) / spr0[b];
+    B(b, Bench::kSprF01) = B(b, Bench::kSsprF01) / spr0[b];
   }
 
   // 8. Yield per recruit at F MSY.
   c.pr_type = 1;
-  for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 1);
+  for (int i = 0; i < nv; ++i) F[i] = B(i + 1, Bench::kFMsy);
   evaluate(F);
-  for (int b = 1; b <= nb; ++b) B(b, 3) = st.yrtemp(b);
+  for (int b = 1; b <= nb; ++b) B(b, Bench::kYprMsy) = st.yrtemp(b);
 
   if (talk) ctx.console.message("END OF SUBROUTINE GETYR");
 }

@@ -75,7 +75,7 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
             row.w[gi] = previous[g];
           }
         } else {
-          row.w[gi] = st.w(b, g, ap, c.year(2));
+          row.w[gi] = st.w(b, g, ap, c.year(YearSlot::kLastData));
           previous[g] = row.w[gi];
         }
       }
@@ -182,8 +182,8 @@ double evaluate_per_recruit(RunContext& ctx, const PerRecruitWork& work, const d
     } else if (c.pr_type == 1) {
       if (counts_for_objective(b, c.yr_box)) f = f - y;
     } else if (c.pr_type == 2) {
-      const double alpha = st.sr(2, b);
-      const double beta = st.sr(3, b);
+      const double alpha = st.sr(SrRow::kAlpha, b);
+      const double beta = st.sr(SrRow::kBeta, b);
       if (c.sr_type(b) == 1)
         st.ssbmsytemp(b) = Sb * alpha / 1000.0 - beta;
       else if (c.sr_type(b) == 2)

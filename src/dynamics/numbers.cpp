@@ -75,7 +75,7 @@ void getn(RunContext& ctx, int y, int r) {
   // 5. Predicted recruits.
   double rtot = 0.0;
   for (int b = 1; b <= nb; ++b) {
-    if (y == cn.year(2)) ctx.dyn.eps(b) = (cn.r_file.kind == 0) ? st.sr(6, b) : st.sr(y + 5, b);
+    if (y == cn.year(YearSlot::kLastData)) ctx.dyn.eps(b) = (cn.r_file.kind == 0) ? st.sr(SrRow::kLastResidual, b) : st.sr(SrRow::residual(y), b);
     double R = 0.0;
     recruits(ctx, R, b, y + 1);
     const double kept = std::max(R, 0.0);
@@ -105,7 +105,7 @@ void getn(RunContext& ctx, int y, int r) {
         x = st.n(b, cn.age(1, b), pick);
       } else {
         double& eps = ctx.dyn.eps(k);
-        eps = st.sr(5, k) * eps + std::fabs(st.sr(4, k)) * st.u(r, k, y + 1);
+        eps = st.sr(SrRow::kRho, k) * eps + std::fabs(st.sr(SrRow::kSigma, k)) * st.u(r, k, y + 1);
         x = (cn.errortype == 1) ? x * std::exp(eps) : x + eps;
       }
       st.n(b, cn.age(1, b), y + 1) = x;

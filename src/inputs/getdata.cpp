@@ -33,7 +33,7 @@ void require_text(const FileSetting& fs, const char* what) {
                  "       ASC-ii file"});
 }
 
-int calendar(const Cntrl& c, int y) { return c.year(4) + y - 1; }
+int calendar(const Cntrl& c, int y) { return c.year(YearSlot::kFirstCalendar) + y - 1; }
 
 // Readings 1 and 2: numbers or F at age, text records (box, year, values) or a binary record.
 void read_stock_array(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<double, 3>& x,
@@ -46,13 +46,13 @@ void read_stock_array(RunContext& ctx, int r, const FileSetting& fs, OffsetArray
       const ResultsRecord rec(ctx, fs, r);
       for (int b = 1; b <= c.n_box; ++b)
         for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-          for (int y = 1; y <= c.year(2); ++y) x(b, a, y) = rec(b, a, y);
+          for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) x(b, a, y) = rec(b, a, y);
       return;
     }
     case FileKind::Text: {
       TextInput in(ctx, fs);
       for (int b = 1; b <= c.n_box; ++b)
-        for (int y = 1; y <= c.year(2); ++y) {
+        for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {
           int box = 0, year = 0;
           {
             auto rd = in.read();
@@ -74,7 +74,7 @@ void read_weights(RunContext& ctx, int r) {
   TextInput in(ctx, c.w_file);
   for (int b = 1; b <= c.n_box; ++b)
     for (int g = 0; g <= c.n_gears(b); ++g)
-      for (int y = 1; y <= c.year(2); ++y) {
+      for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {
         int box = 0, fleet = -1, year = 0;
         {
           auto rd = in.read();
@@ -109,7 +109,7 @@ void read_catches(RunContext& ctx, int r) {
       const ResultsRecord rec(ctx, c.c_file, r);
       for (int b = 1; b <= c.n_box; ++b)
         for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-          for (int y = 1; y <= c.year(2); ++y) {
+          for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {
             double v = rec(b, a, y);
             if (std::isnan(v) || v < kBinaryCatchFloor) v = kBinaryCatchFloor;
             st.c(b, a, y) = v;
@@ -122,7 +122,7 @@ void read_catches(RunContext& ctx, int r) {
       st.c.fill(0.0);
       for (int b = 1; b <= c.n_box; ++b)
         for (int g = 1; g <= c.n_gears(b); ++g)
-          for (int y = 1; y <= c.year(2); ++y) {
+          for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {
             int box = 0, fleet = 0, year = 0;
             {
               auto rd = in.read();
@@ -151,7 +151,7 @@ void read_discards(RunContext& ctx, int r) {
   std::vector<double> d(static_cast<std::size_t>(kMaxAge + 1), 0.0);
   for (int b = 1; b <= c.n_box; ++b)
     for (int g = 1; g <= c.n_gears(b); ++g)
-      for (int y = 1; y <= c.year(2); ++y) {
+      for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {
         int box = 0, fleet = 0, year = 0;
         {
           auto rd = in.read();
@@ -168,7 +168,7 @@ void read_discards(RunContext& ctx, int r) {
       }
   // Fleet 0: the landed share of the total catch.
   for (int b = 1; b <= c.n_box; ++b)
-    for (int y = 1; y <= c.year(2); ++y)
+    for (int y = 1; y <= c.year(YearSlot::kLastData); ++y)
       for (int a = c.age(1, b); a <= c.age(2, b); ++a)
         lf(b, 0, a, y) = 1.0 - lf(b, 0, a, y) / st.c(b, a, y);
 }
@@ -183,7 +183,7 @@ void read_age_vector(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<
     case FileKind::Binary: {
       const ResultsRecord rec(ctx, fs, r);
       for (int b = 1; b <= c.n_box; ++b)
-        for (int a = c.age(1, b); a <= c.age(2, b); ++a) x(b, a) = rec(b, a, c.year(2));
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a) x(b, a) = rec(b, a, c.year(YearSlot::kLastData));
       return;
     }
     case FileKind::Text: {
@@ -239,14 +239,14 @@ void read_spawner_recruit(RunContext& ctx, int r) {
       return;
     case FileKind::Binary: {
       check_binary_limits(c, c.r_file, true);
-      const int rows = c.year(2) + 5;
+      const int rows = SrRow::residual(c.year(YearSlot::kLastData));
       std::vector<double> v;
       read_binary_record(ctx.path(c.r_file.name), file_label(c.r_file),
                          static_cast<std::int64_t>(c.n_box) * rows, r, v);
       for (int b = 1; b <= c.n_box; ++b)
         for (int k = 1; k <= rows; ++k) sr(k, b) = v[static_cast<std::size_t>((b - 1) * rows + k - 1)];
       // The file stores the code with the opposite sign to the one used here.
-      for (int b = 1; b <= c.n_box; ++b) sr(1, b) = -sr(1, b);
+      for (int b = 1; b <= c.n_box; ++b) sr(SrRow::kCode, b) = -sr(SrRow::kCode, b);
       return;
     }
     case FileKind::Text: {
@@ -257,7 +257,7 @@ void read_spawner_recruit(RunContext& ctx, int r) {
         {
           auto rd = in.read();
           rd >> box;
-          for (int k = 1; k <= 6; ++k) rd >> sr(k, b);
+          for (int k = SrRow::kCode; k <= SrRow::kLastResidual; ++k) rd >> sr(k, b);
         }
         if (box != b) out_of_sequence("spawner-recruit");
       }

@@ -46,7 +46,7 @@ void prepare_catch_solve(RunContext& ctx, CatchLimitWork& wk) {
   const Cntrl& c = ctx.cntrl;
   const Statistics& st = ctx.stats;
   CatchSolveView& v = wk.view;
-  const int a = c.box(5), Y = c.year(5), o = a == 1 ? 2 : 1;
+  const int a = c.box(5), Y = c.year(YearSlot::kWork), o = a == 1 ? 2 : 1;
   const int a1 = c.age(1, a), o1 = c.age(1, o);
   v.a = a;
   v.o = o;
@@ -142,7 +142,7 @@ double objective_f(RunContext& ctx, CatchLimitWork& wk, const double* x, int n) 
 void flag_catch_limits(RunContext& ctx, int y) {
   const Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
-  const int p = y - c.year(2);
+  const int p = y - c.year(YearSlot::kLastData);
   st.sumsignal.fill(0);
   st.signal.fill(0);
   const bool sex = c.sr_box > 0;
@@ -186,7 +186,7 @@ void apply_catch_limits(RunContext& ctx, int y, CatchLimitWork& wk) {
   flag_catch_limits(ctx, y);
   for (int b = 1; b <= c.n_box; ++b) {
     if (st.sumsignal(b) <= 0) continue;
-    c.year(5) = y;
+    c.year(YearSlot::kWork) = y;
     c.box(5) = b;
     int n = 0;
     for (int g = 1; g <= c.n_gears(b); ++g)

@@ -2,12 +2,12 @@
 // and fixed-size members, all indexed with the model's own bases.
 #pragma once
 
+#include "state/records.hpp"
 #include "state/settings.hpp"
 #include "support/offset_array.hpp"
 
 namespace hake {
 
-constexpr int kBenchFields = 38;
 constexpr int kSrRows = 200;
 
 struct Statistics {

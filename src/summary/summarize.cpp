@@ -14,19 +14,6 @@
 
 namespace hake {
 
-const std::array<const char*, 39> kMeasureLabels = {
-    "",
-    "F at MSY",        "MSY",             "Y/R at MSY",      "S/R at MSY",
-    "SPR AT MSY",      "SSB AT MSY",      "F at max. Y/R",   "Y/R maximum",
-    "S/R at Fmax",     "SPR at Fmax",     "SSB at Fmax",     "F 0.1",
-    "Y/R at F0.1",     "S/R at F0.1",     "SPR at F0.1",     "SSB at F0.1",
-    "F 20% SPR",       "Y/R at F20",      "S/R at F20",      "SSB at F20",
-    "F 30% SPR",       "Y/R at F30",      "S/R at F30",      "SSB at F30",
-    "F 40% SPR",       "Y/R at F40",      "S/R at F40",      "SSB at F40",
-    "F 90% max Y/R",   "Y 90% max Y/R",   "Y/R 90% max Y/R", "S/R 90% max Y/R",
-    "SSB 90% max Y/R", "F 75% of Fmax",   "Y 75% of Fmax",   "Y/R at 75% Fmax",
-    "S/R at 75% Fmax", "SSB at 75% Fmax"};
-
 namespace {
 
 // Single-precision 0.51 and 1.51, as the positions have always been rounded.
@@ -211,7 +198,7 @@ void summarize(RunContext& ctx, const RowSource& source, int divisor, int column
 
       std::string line;
       if (layout == Layout::Benchmark) {
-        line = std::string(13, ' ') + left(kMeasureLabels[static_cast<std::size_t>(j)], 15) + " ";
+        line = std::string(13, ' ') + left(bench_field(j).summary_label, 15) + " ";
       } else {
         const int label = layout == Layout::Year ? j + first_year - 1 : j;
         line = "    " + format_i(scenario, 4) + std::string(9, ' ') + format_i(label, 4) +

@@ -8,18 +8,16 @@
 #include <utility>
 
 #include "state/context.hpp"
+#include "state/records.hpp"
 
 namespace hake {
 
-// Labels of the 38 benchmark measures as the benchmark summary shows them (15 wide).
-extern const std::array<const char*, 39> kMeasureLabels;  // [1..38]
-
 // Benchmark measures that divide the spawning stock in the relative summaries.
-constexpr int kSsbAtMsy = 6;
-constexpr int kSsbAtF01 = 16;
-constexpr int kSsbAtF20 = 20;
-constexpr int kSsbAtF30 = 24;
-constexpr int kSsbAtF40 = 28;
+constexpr int kSsbAtMsy = Bench::kSsbMsy;
+constexpr int kSsbAtF01 = Bench::kSsbF01;
+constexpr int kSsbAtF20 = Bench::kSsbF20;
+constexpr int kSsbAtF30 = Bench::kSsbF30;
+constexpr int kSsbAtF40 = Bench::kSsbF40;
 
 // Where the rows of a summary come from; the source also fixes the layout.
 struct RowSource {
