@@ -50,7 +50,7 @@ void BM_ObjectiveYr(benchmark::State& state) {
   double x[2] = {0.3, 0.4};
   for (auto _ : state) {
     x[0] = x[0] < 1.0 ? x[0] + 1e-4 : 0.3;
-    benchmark::DoNotOptimize(hake::objective_yr(run->ctx, x, nx));
+    benchmark::DoNotOptimize(hake::objective_yr(run->ctx, x, nx, hake::PrObjective::kYieldPerRecruit).objective);
   }
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -63,7 +63,9 @@ void BM_PreparedEvaluation(benchmark::State& state) {
   double x[2] = {0.3, 0.4};
   for (auto _ : state) {
     x[0] = x[0] < 1.0 ? x[0] + 1e-4 : 0.3;
-    benchmark::DoNotOptimize(hake::evaluate_per_recruit(run->ctx, run->ctx.pr, x, nx));
+    benchmark::DoNotOptimize(
+        hake::evaluate_per_recruit(run->ctx, run->ctx.pr, x, nx, hake::PrObjective::kYieldPerRecruit, run->ctx.pr.equilibrium)
+            .objective);
   }
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

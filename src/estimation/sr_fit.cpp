@@ -62,7 +62,6 @@ double objective_sr::operator()(const double* x, int n) const {
     if (x[i] <= 0.0) return kRejected;
   const Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
-  const int k = c.box(5);
   const int type = c.sr_type(k);
   const bool lognormal = c.errortype == 1;
   const bool penalty = c.sr_penalty(k) > 0;
@@ -193,7 +192,7 @@ void fit_relations(RunContext& ctx) {
       }
       x[2] = 0.0;
       c.box(5) = b;
-      objective_sr obj{ctx};
+      objective_sr obj{ctx, b};
       estimate(ctx, obj, x, 2, work, kMaxRestarts);
       obj(x, 2);  // sets sigma at the result
       st.sr(SrRow::kAlpha, b) = x[0];

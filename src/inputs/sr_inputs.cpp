@@ -44,8 +44,8 @@ bool steepness_form(const RunContext& ctx) { return ctx.cntrl.do_steepness(1) !=
 void unfished_spr(RunContext& ctx, double* phi0) {
   const double x[2] = {0.0, 0.0};
   const int nx = ctx.cntrl.sr_box > 0 ? 1 : ctx.cntrl.n_box;
-  objective_yr(ctx, x, nx);
-  for (int b = 1; b <= 2; ++b) phi0[b] = ctx.stats.srtemp(b) / 1000.0;
+  const PerRecruitResult r = objective_yr(ctx, x, nx, PrObjective::kYieldPerRecruit);
+  for (int b = 1; b <= 2; ++b) phi0[b] = r.sspr_of(b) / 1000.0;
 }
 
 // Rows 2 and 3 of every box read as (R0, h) become the relation's own (alpha, beta).
