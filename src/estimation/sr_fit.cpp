@@ -225,7 +225,7 @@ void fit_relations(RunContext& ctx) {
   }
 
   if (c.sr_box > 0)
-    for (int k = 2; k <= 5; ++k) st.sr(k, 2) = st.sr(k, 1);
+    for (int k = SrRow::kAlpha; k <= SrRow::kRho; ++k) st.sr(k, 2) = st.sr(k, 1);
 }
 
 }  // namespace

@@ -23,8 +23,6 @@ constexpr double kExcessLimit = 0.0010000000474974513;
 // Log contribution of a selectivity year whose modified partial F is not positive.
 constexpr double kMissingLogF = -10.0;
 
-int shared_box(int sr_box) { return (sr_box == 1 || sr_box == 2) ? sr_box : 1; }
-
 bool has_selectivity_years(const Cntrl& cn) { return cn.sel_type(1) >= 1; }
 
 void progress(RunContext& ctx, int r, const char* line) {
@@ -70,35 +68,7 @@ void new_recruitment(RunContext& ctx, int r, int y) {
     rtot = rtot + kept;
   }
 
-  const bool shared = cn.sr_box > 0;
-  const int k_shared = shared_box(cn.sr_box);
-  double r_star = rtot;
-  for (int b = 1; b <= nb; ++b) {
-    const bool per_box = !shared || cn.sr_type(b) == 6;
-    int k;
-    double x;
-    if (per_box) {
-      k = b;
-      x = st.n(b, cn.age(1, b), y);
-    } else {
-      if (b > 1) break;
-      k = k_shared;
-      x = rtot;
-    }
-    if (x > 0.0 && r > 1) {
-      if (cn.sr_type(b) == 6) {
-        const int pick = cn.rec_year(1) + static_cast<int>(std::trunc(cn.n_rec * st.rand(r, k, y)));
-        x = st.n(b, cn.age(1, b), pick);
-      } else {
-        eps[k] = std::fabs(st.sr(SrRow::kSigma, k)) * st.u(r, k, y) + eps[k];
-        x = (cn.errortype == 1) ? x * std::exp(eps[k]) : x + eps[k];
-      }
-      st.n(b, cn.age(1, b), y) = x;
-    }
-    if (!per_box) r_star = x;
-  }
-  if (shared && cn.sr_type(k_shared) != 6)
-    for (int b = 1; b <= nb; ++b) st.n(b, cn.age(1, b), y) = cn.sex_fraction(b) * r_star;
+  recruitment_deviations(ctx, r, rtot, DeviationStep{y, y, false}, eps);
 }
 
 // Re-solves F of cell (a, y) in every box from its catch; on a shortfall sets the recruitment

@@ -34,10 +34,6 @@ constexpr int kFixedDigits = kRelease201 ? 2 : 4;
 constexpr double kExponentBelow = 0.009999999776482582;
 constexpr double kMaxCode = 20.0;
 
-std::string right(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
 bool steepness_form(const RunContext& ctx) { return ctx.cntrl.do_steepness(1) != 0; }
 
 // Unfished spawning stock per recruit of each box (phi0[b], b = 1..2), divided by 1000.
@@ -156,7 +152,7 @@ void read_mode(RunContext& ctx, int r) {
 
 std::string srparms_header() {
   std::string h = " RUN #   " + std::string(" SR_TYPE  ");
-  for (const char* label : {"PARM 1", "PARM 2", "STD. DEV.", "    RHO   "}) h += " " + right(label, 12);
+  for (const char* label : {"PARM 1", "PARM 2", "STD. DEV.", "    RHO   "}) h += " " + right_align(label, 12);
   return h;
 }
 
@@ -291,7 +287,7 @@ void sr_inputs(RunContext& ctx, int r, int /*s*/) {
 
   // Both sexes share box 1's relation and residuals.
   if (c.sr_box > 0)
-    for (int k = 2; k <= SrRow::residual(c.year(YearSlot::kLastData)); ++k) sr(k, 2) = sr(k, 1);
+    for (int k = SrRow::kAlpha; k <= SrRow::residual(c.year(YearSlot::kLastData)); ++k) sr(k, 2) = sr(k, 1);
 }
 
 }  // namespace hake

@@ -36,10 +36,8 @@ void append_class_record(std::string& out, int scenario, int run, const double* 
 std::string bench_header() {
   std::string h = " RUN #";
   for (const BenchFieldDef& field : kBenchRecord) {
-    const std::string l(field.label);
     h += ' ';
-    h += std::string(12 - l.size(), ' ');
-    h += l;
+    h += right_align(field.label, 12);
   }
   return h;
 }

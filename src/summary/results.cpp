@@ -32,8 +32,12 @@ void results(RunContext& ctx) {
     for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) rewind(tables[static_cast<std::size_t>(i)]);
 
     ctx.console.message("SUMMARIZING BENCHMARKS");
-    summarize(ctx, RowSource::benchmarks(b), 0, kBenchFields, c.ci,
-              kTableCodes[TableClass::kBench] + suffix + ".STA", n, 1, first_year);
+    summarize(ctx, {.source = RowSource::benchmarks(b),
+                    .name = kTableCodes[TableClass::kBench] + suffix + ".STA",
+                    .columns = kBenchFields,
+                    .runs = n,
+                    .ci = c.ci,
+                    .first_year = first_year});
 
     for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) {
       const std::string& code = c.class_code(i);
@@ -43,11 +47,20 @@ void results(RunContext& ctx) {
       auto& table = tables[static_cast<std::size_t>(i)];
       const std::string out = code + suffix + ".STA";
       if (i == TableClass::kFcurr) {
-        summarize(ctx, RowSource::fleet_table(table, table_name(i), b), 0, c.n_gears(b), c.ci,
-                  out, n, 1, first_year);
+        summarize(ctx, {.source = RowSource::fleet_table(table, table_name(i), b),
+                        .name = out,
+                        .columns = c.n_gears(b),
+                        .runs = n,
+                        .ci = c.ci,
+                        .first_year = first_year});
       } else {
-        summarize(ctx, RowSource::year_table(table, table_name(i), b), 0, years, c.ci, out, n,
-                  c.n_scenarios, first_year);
+        summarize(ctx, {.source = RowSource::year_table(table, table_name(i), b),
+                        .name = out,
+                        .columns = years,
+                        .runs = n,
+                        .blocks = c.n_scenarios,
+                        .ci = c.ci,
+                        .first_year = first_year});
       }
     }
 
@@ -55,8 +68,14 @@ void results(RunContext& ctx) {
     for (const RelativeSummary& r : kRelativeSummaries) {
       ctx.console.message(r.message);
       rewind(ssb_table);
-      summarize(ctx, RowSource::year_table(ssb_table, table_name(TableClass::kSsbio), b), r.divisor, years,
-                c.ci, std::string(r.code) + suffix + ".STA", n, c.n_scenarios, first_year);
+      summarize(ctx, {.source = RowSource::year_table(ssb_table, table_name(TableClass::kSsbio), b),
+                      .name = std::string(r.code) + suffix + ".STA",
+                      .columns = years,
+                      .runs = n,
+                      .blocks = c.n_scenarios,
+                      .divisor = r.divisor,
+                      .ci = c.ci,
+                      .first_year = first_year});
     }
 
     for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) {

@@ -20,9 +20,6 @@ namespace {
 constexpr double kC1 = 0.5099999904632568;
 constexpr double kC2 = 1.5099999904632568;
 
-std::string right(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
 std::string left(const std::string& s, std::size_t width) {
   return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
 }
@@ -51,7 +48,7 @@ const char* const kTableHeadings[6] = {"LOWER CL ", "MEDIAN  ", "UPPER CL ",
 
 std::string benchmark_header() {
   std::string line = std::string(13, ' ') + left("MEASURE", 15) + " ";
-  for (const char* h : kStatHeadings) line += right(h, 12) + "  ";
+  for (const char* h : kStatHeadings) line += right_align(h, 12) + "  ";
   return trim_right(line);
 }
 
@@ -59,7 +56,7 @@ std::string table_header(Layout layout) {
   const char* heads[8] = {"SCENARIO", layout == Layout::Fleet ? "FLEET   " : "YEAR    "};
   for (int i = 0; i < 6; ++i) heads[i + 2] = kTableHeadings[i];
   std::string line = " ";
-  for (const char* h : heads) line += right(h, 10) + "    ";
+  for (const char* h : heads) line += right_align(h, 10) + "    ";
   return trim_right(line);
 }
 
@@ -95,8 +92,15 @@ Positions positions(double ci, int n) {
   return p;
 }
 
-void summarize(RunContext& ctx, const RowSource& source, int divisor, int columns, double ci,
-               const std::string& name, int n, int blocks, int first_year) {
+void summarize(RunContext& ctx, const SummaryRequest& request) {
+  const RowSource& source = request.source;
+  const std::string& name = request.name;
+  const int columns = request.columns;
+  const int n = request.runs;
+  const int blocks = request.blocks;
+  const int divisor = request.divisor;
+  const double ci = request.ci;
+  const int first_year = request.first_year;
   if (n < 0) throw Fatal({"ERROR: no usable run to summarize in " + trim_right(name)});
   const Layout layout = source.table == nullptr ? Layout::Benchmark
                         : source.fleets         ? Layout::Fleet
