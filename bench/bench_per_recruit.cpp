@@ -33,8 +33,8 @@ std::unique_ptr<PrRun> make_run(int which, bool curves) {
       gr.type = 1;
       gr.p = {0, 90.0 + 5.0 * b, 0.25, -0.4, 1.0, 1e-5, 3.0, g == 0 ? 0.0 : 6.0};
     }
-    run->ctx.stats.sr(SrRow::kAlpha, b) = 1000.0;
-    run->ctx.stats.sr(SrRow::kBeta, b) = 1.5;
+    run->ctx.stats.sr(hake::SrRow::kAlpha, b) = 1000.0;
+    run->ctx.stats.sr(hake::SrRow::kBeta, b) = 1.5;
   }
   c.weight_type = curves ? 0 : 2;
   c.yr_box = which == kOneBox ? 1 : 0;
