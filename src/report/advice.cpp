@@ -20,16 +20,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double share(const Probability& p) { return p.defined() ? p.value() : kNaN; }
 
-std::string right(const std::string& s, std::size_t w) {
-  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
-std::string left(const std::string& s, std::size_t w) {
-  return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
-}
 
 // Fixed-width number, or NA; falls back to exponent form when it would not fit.
 std::string cell(double v, std::size_t w, int digits) {
-  if (std::isnan(v)) return right("NA", w);
+  if (std::isnan(v)) return right_align("NA", static_cast<int>(w));
   std::string t = format_f(v, static_cast<int>(w), digits);
   if (t.find('*') != std::string::npos) t = format_e(v, static_cast<int>(w), 3);
   return t;
@@ -191,10 +185,10 @@ std::string risk_txt(const RunData& run, const BoxData& box, const Settings& s,
     if (r.scenario != scenario) {
       scenario = r.scenario;
       out << "\nScenario " << scenario << ": " << scenario_label(s, scenario) << "\n"
-          << right("Year", 6) << right("Runs", 6) << right("P<Blim", 9) << right("P<Bpa", 9)
-          << right("SSB low", 12) << right("SSB median", 12) << right("SSB high", 12) << "\n";
+          << right_align("Year", 6) << right_align("Runs", 6) << right_align("P<Blim", 9) << right_align("P<Bpa", 9)
+          << right_align("SSB low", 12) << right_align("SSB median", 12) << right_align("SSB high", 12) << "\n";
     }
-    out << right(std::to_string(run.calendar(r.year)), 6) << format_i(r.ssb.runs, 6)
+    out << right_align(std::to_string(run.calendar(r.year)), 6) << format_i(r.ssb.runs, 6)
         << cell(share(r.below_blim), 9, 3) << cell(share(r.below_bpa), 9, 3)
         << cell(r.ssb.lower, 12, 3) << cell(r.ssb.median, 12, 3) << cell(r.ssb.upper, 12, 3) << "\n";
   }
@@ -237,19 +231,20 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
       << "and its year.\nBpa 95% from: first year from which P(SSB >= Bpa) stays at or above 0.95.\n"
       << "Blim = " << csv_number(lv.blim) << ", Bpa = " << csv_number(lv.bpa) << " " << s.units.ssb
       << " (NA: not given).\n\n";
-  std::size_t lw = 5;
-  for (const OptionRow& o : rows) lw = std::max(lw, scenario_label(s, o.scenario).size());
-  lw = std::min<std::size_t>(lw, 30);
-  out << left("Basis", lw) << right("Catch " + A, 14) << right("F " + A, 9)
-      << right("SSB " + A1, 14) << right("%SSB chg", 10) << right("%TAC chg", 10)
-      << right("P<Blim " + A1, 14) << right("max P<Blim", 12) << right("in", 6)
-      << right("Bpa 95% from", 14) << "\n";
+  int lw = 5;
+  for (const OptionRow& o : rows)
+    lw = std::max(lw, static_cast<int>(scenario_label(s, o.scenario).size()));
+  lw = std::min(lw, 30);
+  out << left_align("Basis", lw) << right_align("Catch " + A, 14) << right_align("F " + A, 9)
+      << right_align("SSB " + A1, 14) << right_align("%SSB chg", 10) << right_align("%TAC chg", 10)
+      << right_align("P<Blim " + A1, 14) << right_align("max P<Blim", 12) << right_align("in", 6)
+      << right_align("Bpa 95% from", 14) << "\n";
   for (const OptionRow& o : rows) {
     std::string label = scenario_label(s, o.scenario);
-    out << left(label, lw) << cell(o.catch_a, 14, 1) << cell(o.f_a, 9, 3) << cell(o.ssb_next, 14, 1)
+    out << left_align(label, lw) << cell(o.catch_a, 14, 1) << cell(o.f_a, 9, 3) << cell(o.ssb_next, 14, 1)
         << cell(o.ssb_change_pct, 10, 1) << cell(o.tac_change_pct, 10, 1)
-        << cell(o.p_blim_next, 14, 3) << cell(o.max_p, 12, 3) << right(year_or_na(run, o.max_p_year), 6)
-        << right(!lv.has_bpa() ? "NA" : o.rebuild > 0 ? std::to_string(run.calendar(o.rebuild))
+        << cell(o.p_blim_next, 14, 3) << cell(o.max_p, 12, 3) << right_align(year_or_na(run, o.max_p_year), 6)
+        << right_align(!lv.has_bpa() ? "NA" : o.rebuild > 0 ? std::to_string(run.calendar(o.rebuild))
                                                       : "not reached",
                  14)
         << "\n";
@@ -287,16 +282,17 @@ std::string matrix_txt(const RunData& run, const BoxData& box, const Settings& s
   text_head(out, run, "Strategy matrices", box.box);
   out << "Shares of the " << box.boots() << " usable bootstrap runs (run 0 not counted); each run "
       << "is judged against its own SSB and F at MSY.\n";
-  std::size_t lw = 8;
-  for (int sc = 1; sc <= box.scenarios(); ++sc) lw = std::max(lw, scenario_label(s, sc).size());
-  lw = std::min<std::size_t>(lw, 30);
+  int lw = 8;
+  for (int sc = 1; sc <= box.scenarios(); ++sc)
+    lw = std::max(lw, static_cast<int>(scenario_label(s, sc).size()));
+  lw = std::min(lw, 30);
   const auto table = [&](const std::string& title, auto value_of) {
-    out << "\n" << title << "\n" << left("Scenario", lw);
+    out << "\n" << title << "\n" << left_align("Scenario", lw);
     for (int y = run.first_projection(); y <= box.years(); ++y)
-      out << right(std::to_string(run.calendar(y)), 7);
+      out << right_align(std::to_string(run.calendar(y)), 7);
     out << "\n";
     for (int sc = 1; sc <= box.scenarios(); ++sc) {
-      out << left(scenario_label(s, sc), lw);
+      out << left_align(scenario_label(s, sc), lw);
       value_of(sc);
       out << "\n";
     }
@@ -314,10 +310,10 @@ std::string matrix_txt(const RunData& run, const BoxData& box, const Settings& s
   if (!quadrants.empty()) {
     out << "\nKobe quadrants in " << run.calendar(quadrants.front().year)
         << " (shares of the runs with both benchmarks usable)\n"
-        << left("Scenario", lw) << right("Runs", 6) << right("green", 8) << right("orange", 8)
-        << right("yellow", 8) << right("red", 8) << "\n";
+        << left_align("Scenario", lw) << right_align("Runs", 6) << right_align("green", 8) << right_align("orange", 8)
+        << right_align("yellow", 8) << right_align("red", 8) << "\n";
     for (const Quadrants& q : quadrants) {
-      out << left(scenario_label(s, q.scenario), lw) << format_i(q.runs, 6);
+      out << left_align(scenario_label(s, q.scenario), lw) << format_i(q.runs, 6);
       for (int c : q.count)
         out << cell(q.runs > 0 ? static_cast<double>(c) / q.runs : kNaN, 8, 3);
       out << "\n";

@@ -18,8 +18,12 @@ namespace fs = std::filesystem;
 
 namespace hake::report {
 
-const std::array<const char*, 8> kClassCodes = {"SSBIO", "YIELD", "BIO_f", "BIO_t",
-                                                "SSNUM", "RECRT", "Fapex", "Fcurr"};
+const std::array<const char*, 8> kClassCodes = [] {
+  std::array<const char*, 8> codes{};
+  for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i)
+    codes[static_cast<std::size_t>(i - 1)] = kTableCodes[static_cast<std::size_t>(i)];
+  return codes;
+}();
 
 namespace {
 
@@ -222,9 +226,9 @@ ControlYears read_control_years(const std::string& control_path) {
     throw Fatal(lines);
   }
   ControlYears y;
-  y.first_year = ctx.cntrl.year(4);
-  y.last_assessment = ctx.cntrl.year(2);
-  y.years = ctx.cntrl.year(3);
+  y.first_year = ctx.cntrl.year(YearSlot::kFirstCalendar);
+  y.last_assessment = ctx.cntrl.year(YearSlot::kLastData);
+  y.years = ctx.cntrl.year(YearSlot::kLast);
   y.n_box = ctx.cntrl.n_box;
   y.ci = ctx.cntrl.ci;
   y.gears = {ctx.cntrl.n_gears(1), ctx.cntrl.n_gears(2)};
@@ -240,8 +244,12 @@ ControlYears read_control_years(const std::string& control_path) {
 }
 
 int first_year_from_summaries(const std::string& dir, std::string& used_file) {
-  static const char* const codes[] = {"SSBIO", "YIELD", "BIO_f",  "BIO_t",  "SSNUM",  "RECRT",
-                                      "Fapex", "SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"};
+  // The year-indexed summaries: the class tables but "Fcurr", then the relative ones.
+  std::array<const char*, TableClass::kFapex + kRelativeSummaries.size()> codes{};
+  for (int i = TableClass::kSsbio; i <= TableClass::kFapex; ++i)
+    codes[static_cast<std::size_t>(i - 1)] = kTableCodes[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < kRelativeSummaries.size(); ++i)
+    codes[TableClass::kFapex + i] = kRelativeSummaries[i].code;
   for (int b = 1; b <= 2; ++b) {
     for (const char* code : codes) {
       const std::string path = join(dir, std::string(code) + "-" + std::to_string(b) + ".STA");
@@ -297,10 +305,10 @@ RunData load_run(const LoadOptions& opt) {
     for (int b = 1; b <= 2; ++b) {
       for (const char* code : kClassCodes)
         if (fs::exists(join(opt.dir, table_name(code, b)))) n_box = b;
-      if (fs::exists(join(opt.dir, table_name("BENCH", b)))) n_box = b;
+      if (fs::exists(join(opt.dir, table_name(kTableCodes[TableClass::kBench], b)))) n_box = b;
     }
     if (n_box == 0)
-      fail("no per-run tables in " + opt.dir + " (" + table_name("SSBIO", 1) +
+      fail("no per-run tables in " + opt.dir + " (" + table_name(kTableCodes[TableClass::kSsbio], 1) +
            " and the other .OUT tables of a finished run are missing)");
   }
 
@@ -320,7 +328,7 @@ RunData load_run(const LoadOptions& opt) {
       }
       box.classes[static_cast<std::size_t>(i)] = read_class(path, width, true, unfinished);
     }
-    const std::string bench = join(opt.dir, table_name("BENCH", b));
+    const std::string bench = join(opt.dir, table_name(kTableCodes[TableClass::kBench], b));
     if (!fs::exists(bench))
       fail("the benchmark table " + bench + " of box " + std::to_string(b) + " is missing");
     read_bench(box, bench);

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "report/run_files.hpp"
+#include "state/records.hpp"
 
 namespace hake::report {
 
-// Class codes in table order; index 0..7.
+// Class codes in table order; index 0..7 (TableClass less one).
 extern const std::array<const char*, 8> kClassCodes;
-constexpr int kSsbio = 0, kYield = 1, kBioF = 2, kBioT = 3, kSsnum = 4, kRecrt = 5, kFapex = 6,
-              kFcurr = 7;
-constexpr int kBenchFields = 38;
+constexpr int kSsbio = TableClass::kSsbio - 1, kYield = TableClass::kYield - 1,
+              kBioF = TableClass::kBioF - 1, kBioT = TableClass::kBioT - 1,
+              kSsnum = TableClass::kSsnum - 1, kRecrt = TableClass::kRecrt - 1,
+              kFapex = TableClass::kFapex - 1, kFcurr = TableClass::kFcurr - 1;
 
 // One class table: values(scenario, run) holds the record's values (years or fleets).
 struct ClassTable {

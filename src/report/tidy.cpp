@@ -9,28 +9,19 @@
 
 namespace hake::report {
 
-const std::array<const char*, kBenchFields> kBenchNames = {
-    "F_MSY",      "MSY",         "YPR_MSY",     "SSBPR_MSY",     "SPR_MSY",    "SSB_MSY",
-    "F_max",      "YPR_max",     "SSBPR_Fmax",  "SPR_Fmax",      "SSB_Fmax",   "F_01",
-    "YPR_F01",    "SSBPR_F01",   "SPR_F01",     "SSB_F01",       "F_20",       "YPR_F20",
-    "SSBPR_F20",  "SSB_F20",     "F_30",        "YPR_F30",       "SSBPR_F30",  "SSB_F30",
-    "F_40",       "YPR_F40",     "SSBPR_F40",   "SSB_F40",       "F_90YPRmax", "Y_F90YPRmax",
-    "YPR_F90YPRmax", "SSBPR_F90YPRmax", "SSB_F90YPRmax", "F_75Fmax", "Y_F75Fmax", "YPR_F75Fmax",
-    "SSBPR_F75Fmax", "SSB_F75Fmax"};
+namespace {
 
-const std::array<const char*, kBenchFields> kBenchMeaning = {
-    "F at MSY", "MSY", "yield per recruit at F MSY", "spawners per recruit at F MSY",
-    "SPR at F MSY", "SSB at MSY", "F max (F of maximum yield per recruit)",
-    "maximum yield per recruit", "spawners per recruit at F max", "SPR at F max",
-    "SSB at F max", "F 0.1", "yield per recruit at F 0.1", "spawners per recruit at F 0.1",
-    "SPR at F 0.1", "SSB at F 0.1", "F at 20% SPR", "yield per recruit at F 20% SPR",
-    "spawners per recruit at F 20% SPR", "SSB at F 20% SPR", "F at 30% SPR",
-    "yield per recruit at F 30% SPR", "spawners per recruit at F 30% SPR", "SSB at F 30% SPR",
-    "F at 40% SPR", "yield per recruit at F 40% SPR", "spawners per recruit at F 40% SPR",
-    "SSB at F 40% SPR", "F giving 90% of maximum yield per recruit", "yield at that F",
-    "yield per recruit at that F", "spawners per recruit at that F", "SSB at that F",
-    "75% of F max", "yield at 75% of F max", "yield per recruit at 75% of F max",
-    "spawners per recruit at 75% of F max", "SSB at 75% of F max"};
+template <class Member>
+std::array<const char*, kBenchFields> bench_column(Member member) {
+  std::array<const char*, kBenchFields> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = kBenchRecord[i].*member;
+  return out;
+}
+
+}  // namespace
+
+const std::array<const char*, kBenchFields> kBenchNames = bench_column(&BenchFieldDef::name);
+const std::array<const char*, kBenchFields> kBenchMeaning = bench_column(&BenchFieldDef::meaning);
 
 std::string class_unit(int cls, const Units& u) {
   switch (cls) {
