@@ -59,11 +59,12 @@ void BM_ObjectiveYr(benchmark::State& state) {
 void BM_PreparedEvaluation(benchmark::State& state) {
   auto run = make_run(static_cast<int>(state.range(0)), state.range(1) != 0);
   const int nx = multipliers(*run);
-  hake::prepare_per_recruit(run->ctx, run->ctx.pr);
+  hake::PerRecruitWork work;
+  hake::prepare_per_recruit(run->ctx, work);
   double x[2] = {0.3, 0.4};
   for (auto _ : state) {
     x[0] = x[0] < 1.0 ? x[0] + 1e-4 : 0.3;
-    benchmark::DoNotOptimize(hake::evaluate_per_recruit(run->ctx, run->ctx.pr, x, nx));
+    benchmark::DoNotOptimize(hake::evaluate_per_recruit(run->ctx, work, x, nx));
   }
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -65,7 +65,7 @@ void getyr(RunContext& ctx, int r) {
 
   if (talk) ctx.console.message("COMPUTING YIELD PER RECRUIT STATS");
 
-  PerRecruitWork& work = ctx.pr;
+  PerRecruitWork work;  // sized once per run; the searches below allocate nothing
   prepare_per_recruit(ctx, work);
   auto objective = [&](const double* v, int n) { return evaluate_per_recruit(ctx, work, v, n); };
   auto evaluate = [&](const double* v) { return evaluate_per_recruit(ctx, work, v, nv); };

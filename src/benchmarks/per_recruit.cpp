@@ -196,8 +196,9 @@ double evaluate_per_recruit(RunContext& ctx, const PerRecruitWork& work, const d
 }
 
 double objective_yr(RunContext& ctx, const double* x, int nx) {
-  prepare_per_recruit(ctx, ctx.pr);
-  return evaluate_per_recruit(ctx, ctx.pr, x, nx);
+  PerRecruitWork work;
+  prepare_per_recruit(ctx, work);
+  return evaluate_per_recruit(ctx, work, x, nx);
 }
 
 }  // namespace hake

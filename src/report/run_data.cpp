@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "control/console.hpp"
 #include "control/control.hpp"
 #include "state/context.hpp"
 #include "summary/table_reader.hpp"
+#include "support/console.hpp"
 #include "support/fatal.hpp"
 #include "support/free_reader.hpp"
 

@@ -1,5 +1,6 @@
 // One run context passed by reference to every routine: the settings, the result arrays, the
-// random stream, the console, the open files and the small state carried between calls.
+// random stream, the console, the open files and the small state carried between calls. Data
+// only: the routines that work on it live in the subsystem folders above.
 #pragma once
 
 #include <array>
@@ -7,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "benchmarks/per_recruit_work.hpp"
-#include "control/console.hpp"
+#include "support/console.hpp"
 #include "state/settings.hpp"
 #include "state/statistics.hpp"
 #include "support/free_reader.hpp"
@@ -61,7 +61,6 @@ struct RunContext {
   DynamicsState dyn;
   InputsState inputs;
   ProjectionState proj;
-  PerRecruitWork pr;  // per-age table of the per-recruit computation
 
   // Directory that holds the run's files ("" = the working directory); lets tests use a
   // scratch folder without changing directory.
