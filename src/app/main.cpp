@@ -20,7 +20,7 @@ int main() {
     console.empty(8);
     for (const auto& line : hake::banner_lines()) console.message(line);
     console.empty(3);
-    if (!hake::kRelease201) hake::open_selectivity_listing(ctx);
+    if constexpr (hake::release::kSelectivityListing) hake::open_selectivity_listing(ctx);
     hake::control(ctx);
     hake::project(ctx);
     hake::results(ctx);

@@ -30,10 +30,8 @@ constexpr double kSpr40 = 0.4009999930858612;         // 0.401
 // a ratio that is not a number (no unfished spawning stock) gets this far.
 constexpr double kSprFloor = -5.0 * kStep;
 
-// Behaviour of the earlier release, isolated here: it places MSY at Fmax for every relation
-// other than Beverton-Holt or Ricker, and traces every step of the spawning-potential search.
-constexpr bool kMsyAtFmaxForOtherRelations = kRelease201;
-constexpr bool kTraceSprSearch = kRelease201;
+using release::kMsyAtFmaxForOtherRelations;
+using release::kTraceSprSearch;
 
 // One free-format console line of the search trace: a blank, then the number in its shortest
 // exact form (the style of the selectivity listing). Written without building a string.
