@@ -221,7 +221,8 @@ RunData load_run(const LoadOptions& opt) {
     BoxData box;
     box.box = b;
     for (int i = 0; i < 8; ++i) {
-      const std::string path = join(opt.dir, table_name(kClassCodes[i], b));
+      const std::string path =
+          join(opt.dir, table_name(kClassCodes[static_cast<std::size_t>(i)], b));
       if (!fs::exists(path)) fail("the table " + path + " of box " + std::to_string(b) + " is missing");
       int width = record_width(path);
       if (width == 0) fail("the table " + path + " holds no records");

@@ -61,7 +61,8 @@ std::string tick_label(double v, const Ticks& t, double largest) {
 double text_width(const std::string& s, double size) {
   // Average advance of DejaVu Sans / Arial glyphs, a little generous so labels never touch.
   double w = 0;
-  for (unsigned char c : s) {
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
     if ((c & 0xC0) == 0x80) continue;  // continuation byte of a UTF-8 character
     w += (c == ' ' || c == '.' || c == ',' || c == '1' || c == 'i' || c == 'l') ? 0.36 : 0.64;
   }
