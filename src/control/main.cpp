@@ -5,13 +5,16 @@
 #include <string>
 
 #include "control/banner.hpp"
+#include "control/command_line.hpp"
 #include "control/control.hpp"
 #include "projection/project.hpp"
 #include "release/release.hpp"
 #include "summary/results.hpp"
 #include "support/fatal.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int status = hake::command_line(argc, argv, std::cout, std::cerr); status >= 0)
+    return status;
   hake::Console console(std::cin, std::cout);
   hake::RunContext ctx(console);
   try {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "benchmarks/per_recruit_work.hpp"
 #include "control/console.hpp"
@@ -62,6 +63,10 @@ struct RunContext {
   InputsState inputs;
   ProjectionState proj;
   PerRecruitWork pr;  // per-age table of the per-recruit computation
+
+  // When set (by a checking tool), receives the first line of every group of the control file
+  // and of every record of a text input file, in reading order, so findings can name a line.
+  std::vector<int>* record_lines = nullptr;
 
   // Directory that holds the run's files ("" = the working directory); lets tests use a
   // scratch folder without changing directory.
