@@ -610,11 +610,11 @@ class Checker {
                                   std::to_string(r.fleet) + ", scenario " + std::to_string(s);
           if (r.rest_dropped && r.last_line > r.first_line) {
             error(file, r.first_line,
-                  "this record (" + rec + ") has fewer than " + std::to_string(P) +
-                      " values on its line and takes the rest from line " +
-                      std::to_string(r.last_line) +
-                      ", whose remaining values are dropped: every record needs box, fleet and "
-                      "one value for each projection year " + years);
+                  "this record (" + rec + ") holds fewer than the " + std::to_string(P) +
+                      " values of the projection years " + years +
+                      " on its line and takes the rest from line " + std::to_string(r.last_line) +
+                      ", whose remaining values are dropped: give every record box, fleet and "
+                      "one value per projection year");
           } else if (r.rest_dropped) {
             warning(file, r.first_line,
                     "this record (" + rec + ") holds more than box, fleet and " +

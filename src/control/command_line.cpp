@@ -19,10 +19,13 @@ void usage(std::ostream& os) {
   os << "Usage: " << p << " [--help | --version]\n"
      << "\n"
      << "Projects one or two stocks from an assessment under the scenarios of a scenario file.\n"
-     << "Start it with no arguments in the folder that holds the control file and the files it\n"
-     << "names; it asks for the control file's name"
-     << (kRelease201 ? " (release 2.01 reads proj.ctl without asking)" : "") << " and a few\n"
-     << "questions on the console, so the answers can be piped in:\n"
+     << (kRelease201
+             ? "Start it with no arguments in the folder that holds the control file (proj.ctl)\n"
+               "and the files it names. It asks a few questions on the console, so the answers\n"
+               "can be piped in:\n"
+             : "Start it with no arguments in the folder that holds the control file and the\n"
+               "files it names. It asks for the control file's name and a few questions on the\n"
+               "console, so the answers can be piped in:\n")
      << "\n"
      << "    cd my-run && " << p << " < answers.txt\n"
      << "\n"

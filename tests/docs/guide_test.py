@@ -158,4 +158,6 @@ if __name__ == '__main__':
     p.add_argument('--check', required=True)
     p.add_argument('--program', required=True)
     ARGS, rest = p.parse_known_args()
+    ARGS.source, ARGS.check, ARGS.program = (os.path.abspath(x) for x in
+                                             (ARGS.source, ARGS.check, ARGS.program))
     unittest.main(argv=[sys.argv[0]] + rest)
