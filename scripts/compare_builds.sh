@@ -18,7 +18,9 @@ for exe in new-hakecast hakecast; do
       mkdir -p "$out"
       find "$ex" -maxdepth 1 -type f ! -name README.md -exec cp {} "$out/" \;
       status=0
-      (cd "$out" && "$OLDPWD/$build/$exe" < stdin.txt > console.txt 2>&1) || status=$?
+      bin="$build/$exe"
+      [[ "$bin" = /* ]] || bin="$PWD/$bin"
+      (cd "$out" && "$bin" < stdin.txt > console.txt 2>&1) || status=$?
       echo "$status" > "$out/status.txt"
     done
     if ! diff -r "$scratch/$exe-$name-$(basename "$gcc_dir")" \
