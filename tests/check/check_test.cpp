@@ -86,6 +86,33 @@ Files clean_run() {
   return f;
 }
 
+// The clean run with a second area of the same make-up, exchanging fish (transfer file t.txt).
+// The box-2 block takes control-file lines 22..27, so the ten files are at lines 28..37.
+Files two_box_run() {
+  Files f = clean_run();
+  std::istringstream in(kControl);
+  std::string ctl, l;
+  for (int i = 1; std::getline(in, l); ++i) {
+    if (i == 2) l = "2";
+    if (i == 12) l = "1 3 3";
+    if (i == 30) l = "0 t.txt";
+    ctl += l + "\n";
+    if (i == 21)
+      ctl += "2\n3.0\n0.0 0.5 1.0\n1 40 0.2 -0.5 1 1e-5 3 0 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n"
+             "1 40 0.2 -0.5 1 1e-5 3 6 0\n";
+  }
+  f["mini.ctl"] = ctl;
+  for (const char* name : {"naa.txt", "faa.txt", "waa.txt", "caa.txt", "discard.txt", "m.txt",
+                           "selmod.txt", "sr.txt"}) {
+    std::istringstream box1(f[name]);
+    std::string box2;
+    while (std::getline(box1, l)) box2 += "2" + l.substr(1) + "\n";
+    f[name] += box2;
+  }
+  f["t.txt"] = "1 0.1 0.1 0.1\n2 0.1 0.1 0.1\n";
+  return f;
+}
+
 // Replaces line `n` (1-based) of a text.
 std::string set_line(const std::string& text, int n, const std::string& line) {
   std::istringstream in(text);
@@ -168,6 +195,18 @@ const Case kCases[] = {
      Severity::Warning, "natural mortality 0 at age 2", false},
     {"negative_natural_mortality", [](Files& f) { f["m.txt"] = "1 0.2 0.2 -0.1\n"; }, "m.txt", 1,
      Severity::Error, "natural mortality -0.1 at age 3", false},
+    {"transfer_coefficient_above_one",
+     [](Files& f) {
+       f = two_box_run();
+       f["t.txt"] = "1 0.1 0.1 0.1\n2 0.1 1.5 0.1\n";
+     },
+     "t.txt", 2, Severity::Error, "transfer coefficient 1.5 at age 2 of box 2", false},
+    {"transfer_file_missing",
+     [](Files& f) {
+       f = two_box_run();
+       f.erase("t.txt");
+     },
+     "mini.ctl", 36, Severity::Error, "the transfer coefficient file", true},
     {"discard_fraction_above_one",
      [](Files& f) { f["discard.txt"] = set_line(f["discard.txt"], 4, "1 2 2000 0 1.5 0"); },
      "discard.txt", 4, Severity::Error, "discard fraction 1.5 at age 2", false},
@@ -260,6 +299,13 @@ TEST(CleanRun, HasNoFindingAndRunsToTheEnd) {
   const auto run = s.run(HAKE_NEW_EXE, "mini.ctl\n", 120);
   EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
   EXPECT_TRUE(s.exists("SSBIO-1.STA"));
+}
+
+TEST(CleanRun, TwoAreasHaveNoFinding) {
+  Scratch s("check");
+  s.write(two_box_run());
+  const Report r = hake::check::check_run(run_folder(s));
+  EXPECT_TRUE(r.findings.empty()) << describe(r);
 }
 
 // The readers stop at a file's first error; the checker still reports one error in each file
