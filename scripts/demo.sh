@@ -27,6 +27,10 @@ src="examples/$example"
 [ -f "$src/stdin.txt" ] || { echo "no example named $example (try plaice or twofleet)"; exit 2; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/hakecast-$example.XXXXXX")"
 find "$src" -maxdepth 1 -type f ! -name README.md -exec cp {} "$work/" \;
+ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
+cmake --build build/demo --target hakecast-check -j "${HAKE_JOBS:-2}"
+echo "=== checking $src/$ctl"
+"$(pwd)/build/demo/hakecast-check" "$work/$ctl" || { echo "=== hakecast-check found errors"; exit 1; }
 echo "=== running new-hakecast on $src in $work"
 status=0
 (cd "$work" && "$exe" < stdin.txt) | tee "$work/console.txt" || status=$?
@@ -41,7 +45,6 @@ fi
 
 # Report: advice tables, tidy CSV and the index page of the finished run.
 cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
-ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
 levels=()
 # Reference points of the advice based on the plaice assessment, in thousand t.
 if [ "$example" = plaice ]; then levels=(--blim 207.288 --bpa 290.203 --btrigger 564.599); fi

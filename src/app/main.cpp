@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/banner.hpp"
+#include "control/command_line.hpp"
 #include "control/control.hpp"
 #include "control/openfiles.hpp"
 #include "projection/project.hpp"
@@ -13,7 +14,9 @@
 #include "summary/results.hpp"
 #include "support/fatal.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int status = hake::command_line(argc, argv, std::cout, std::cerr); status >= 0)
+    return status;
   hake::Console console(std::cin, std::cout);
   hake::RunContext ctx(console);
   try {

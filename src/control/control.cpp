@@ -78,11 +78,12 @@ void read_file_setting(RunContext& ctx, FreeReader& src, FileSetting& fs) {
 
 }  // namespace
 
-void readit(RunContext&, FreeReader& source, int ni, int nr, int nc, int* ints, double* reals,
+void readit(RunContext& ctx, FreeReader& source, int ni, int nr, int nc, int* ints, double* reals,
             std::string* texts) {
   if (!source.skip_comments())
     throw Fatal({"ERROR: End of file reached before all required inputs have",
                  "       been read (you are missing something in this file)."});
+  if (ctx.record_lines) ctx.record_lines->push_back(source.line_number());
   auto rd = source.read();
   for (int k = 0; k < ni; ++k) rd >> ints[k];
   for (int k = 0; k < nr; ++k) rd >> reals[k];

@@ -35,6 +35,11 @@ void openfiles(RunContext& ctx) {
     }
   }
 
+  open_scenario_file(ctx);
+}
+
+void open_scenario_file(RunContext& ctx) {
+  Cntrl& c = ctx.cntrl;
   const std::string name = trim_right(c.q_file.name);
   ctx.files.scenario_reader.reset();
   if (ctx.files.scenario.is_open()) ctx.files.scenario.close();

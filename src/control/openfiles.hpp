@@ -15,6 +15,9 @@ void open_selectivity_listing(RunContext& ctx);
 // scenario file and reads the number of scenarios from its first line that is not a comment.
 void openfiles(RunContext& ctx);
 
+// Opens the scenario file and reads the number of scenarios (the part of openfiles that reads).
+void open_scenario_file(RunContext& ctx);
+
 // File name of table i (1..8 the class codes, 9 the benchmark table) of box b, e.g. "SSBIO-1.OUT".
 std::string table_name(const Cntrl& cntrl, int b, int i);
 

@@ -277,18 +277,35 @@ void read_inputs(RunContext& ctx, int r, int /*s*/) {
   c.do_steepness(1) = 0;
   c.do_steepness(2) = 0;
 
-  progress(ctx, r, "READING HISTORICAL ABNDANCE ESTIMATES");
-  read_stock_array(ctx, r, c.n_file, st.n, "abundance");
-  progress(ctx, r, "READING HISTORICAL FISHING MORTALITY RATE ESTIMATES");
-  read_stock_array(ctx, r, c.f_file, st.f, "fishing mortality rate");
-  read_weights(ctx, r);
-  read_catches(ctx, r);
-  read_discards(ctx, r);
-  progress(ctx, r, "READING NATURAL MORTALITY RATES");
-  read_age_vector(ctx, r, c.m_file, st.m, "natural mortality rate");
-  read_transfer(ctx, r);
-  read_selectivity_modifiers(ctx, r);
-  read_spawner_recruit(ctx, r);
+  for (const InputFile which : kInputOrder) read_input(ctx, which, r);
+}
+
+void read_input(RunContext& ctx, InputFile which, int r) {
+  const Cntrl& c = ctx.cntrl;
+  Statistics& st = ctx.stats;
+  switch (which) {
+    case InputFile::Abundance:
+      progress(ctx, r, "READING HISTORICAL ABNDANCE ESTIMATES");
+      return read_stock_array(ctx, r, c.n_file, st.n, "abundance");
+    case InputFile::FishingMortality:
+      progress(ctx, r, "READING HISTORICAL FISHING MORTALITY RATE ESTIMATES");
+      return read_stock_array(ctx, r, c.f_file, st.f, "fishing mortality rate");
+    case InputFile::Weights:
+      return read_weights(ctx, r);
+    case InputFile::Catches:
+      return read_catches(ctx, r);
+    case InputFile::Discards:
+      return read_discards(ctx, r);
+    case InputFile::NaturalMortality:
+      progress(ctx, r, "READING NATURAL MORTALITY RATES");
+      return read_age_vector(ctx, r, c.m_file, st.m, "natural mortality rate");
+    case InputFile::Transfer:
+      return read_transfer(ctx, r);
+    case InputFile::SelectivityModifiers:
+      return read_selectivity_modifiers(ctx, r);
+    case InputFile::SpawnerRecruit:
+      return read_spawner_recruit(ctx, r);
+  }
 }
 
 void getdata(RunContext& ctx, int r, int s) {

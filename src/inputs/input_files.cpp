@@ -25,6 +25,7 @@ std::string file_label(const FileSetting& fs) { return trim_right(fs.name); }
 TextInput::TextInput(const RunContext& ctx, const FileSetting& fs)
     : in_(ctx.path(fs.name)), reader_(in_, file_label(fs)) {
   if (!in_.is_open()) throw Fatal({"ERROR: cannot open input file " + file_label(fs)});
+  reader_.log_record_lines(ctx.record_lines);
 }
 
 void read_binary_record(const std::string& path, const std::string& label, std::int64_t count,

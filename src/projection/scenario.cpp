@@ -23,7 +23,7 @@ void after_record(RunContext& ctx, int leading) {
 }  // namespace
 
 void read_scenario_block(RunContext& ctx, int s, ScenarioBlock block,
-                         OffsetArray<double, 3>& target) {
+                         OffsetArray<double, 3>& target, const ScenarioObserver* observe) {
   const Cntrl& c = ctx.cntrl;
   if (!ctx.files.scenario_reader)
     throw Fatal({"ERROR: the scenario file is not open"});
@@ -52,6 +52,7 @@ void read_scenario_block(RunContext& ctx, int s, ScenarioBlock block,
       throw Fatal({"ERROR: " + where + ": fleet " + std::to_string(g) + " of box " +
                    std::to_string(b) + " is not 1.." + std::to_string(c.n_gears(b))});
     for (int p = 1; p <= n_proj; ++p) r >> target(b, g, p);
+    if (observe) (*observe)({b, g, line, rd.line_number(), r.more_on_line()});
   }
 }
 

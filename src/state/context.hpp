@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/console.hpp"
 #include "state/equilibrium.hpp"
@@ -67,6 +68,10 @@ struct RunContext {
   InputsState inputs;
   BenchmarksState bench;
   ProjectionState proj;
+
+  // When set (by a checking tool), receives the first line of every group of the control file
+  // and of every record of a text input file, in reading order, so findings can name a line.
+  std::vector<int>* record_lines = nullptr;
 
   // Directory that holds the run's files ("" = the working directory); lets tests use a
   // scratch folder without changing directory.

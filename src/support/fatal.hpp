@@ -20,9 +20,20 @@ class Fatal : public std::runtime_error {
   const std::vector<std::string>& lines() const { return lines_; }
   int status() const { return status_; }
 
+  // Where the fault lies when the reader knows it (file as named in the run, 1-based line);
+  // line 0 when unknown. Never written by the programs; checking tools show it.
+  void locate(std::string file, int line) {
+    file_ = std::move(file);
+    line_ = line;
+  }
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+
  private:
   std::vector<std::string> lines_;
   int status_;
+  std::string file_;
+  int line_ = 0;
 };
 
 // A stop the user chose (answering no to a question): no message, status 0.

@@ -130,8 +130,16 @@ bool FreeReader::at_eof() {
 }
 
 void FreeReader::fail(const std::string& what) const {
-  throw Fatal({"ERROR: cannot read " + name_ + " at line " + std::to_string(line_no_) + ": " +
-               what});
+  Fatal stop({"ERROR: cannot read " + name_ + " at line " + std::to_string(line_no_) + ": " + what});
+  stop.locate(name_, line_no_);
+  throw stop;
+}
+
+bool FreeReader::Read::more_on_line() const {
+  if (repeat_left_ > 0) return true;
+  for (std::size_t p = r_.pos_; p < r_.line_.size(); ++p)
+    if (!is_blank(r_.line_[p])) return true;
+  return false;
 }
 
 FreeReader::Read::Read(FreeReader& r) : r_(r) {
@@ -141,6 +149,7 @@ FreeReader::Read::Read(FreeReader& r) : r_(r) {
   } else if (!r_.fetch_line()) {
     r_.fail("end of file reached where values were expected");
   }
+  if (r_.record_lines_) r_.record_lines_->push_back(r_.line_no_);
 }
 
 FreeReader::Read::~Read() {

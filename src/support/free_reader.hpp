@@ -5,6 +5,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 namespace hake {
 
@@ -22,6 +23,10 @@ class FreeReader {
   bool skip_comments();
   // True when no further line can be read.
   bool at_eof();
+
+  // When set, the line on which each later read statement starts is appended to `lines`
+  // (checking tools use it to point at a record).
+  void log_record_lines(std::vector<int>* lines) { record_lines_ = lines; }
 
   // One read statement: it starts on the next line, takes values over as many lines as needed,
   // and on destruction drops what is left of the last line used.
@@ -41,6 +46,9 @@ class FreeReader {
     bool ended() const { return slash_; }
     // True when the last >> stored a value (false for a null value or after a slash).
     bool took() const { return took_; }
+    // True when the current line holds more than this statement has taken so far (what the
+    // statement would drop if it ended here).
+    bool more_on_line() const;
 
    private:
     enum class Tok { Value, Null, End };
@@ -71,6 +79,7 @@ class FreeReader {
   std::size_t pos_ = 0;
   int line_no_ = 0;
   bool pending_ = false;  // line_ was looked at but not yet taken by a statement
+  std::vector<int>* record_lines_ = nullptr;
 };
 
 // Parses a whole token as a number under the list-directed rules (exposed for tests and for

@@ -292,8 +292,9 @@ TEST(ProjectionRun, SexSpecificCatchLimitHoldsBothSexesAndTheSecondFollowsTheFir
 std::vector<hake::testing::TableRecord> run_example(Scratch& s, const std::string& name,
                                                     int values, RunResult& r) {
   const std::filesystem::path src = std::filesystem::path(HAKE_SOURCE_DIR) / "examples" / name;
+  // The run's own files only: the example's source tables sit in a subfolder.
   for (const auto& e : std::filesystem::directory_iterator(src))
-    if (e.path().filename() != "README.md")
+    if (e.is_regular_file() && e.path().filename() != "README.md")
       std::filesystem::copy_file(e.path(), s.path(e.path().filename().string()));
   r = s.run(kNewExe, s.read("stdin.txt"));
   return parse_table(s.read("YIELD-1.OUT"), values);

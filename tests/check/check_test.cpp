@@ -1,0 +1,381 @@
+// hakecast-check on small run folders: a clean folder gives no finding; each broken folder gives
+// the finding it must (file, line, severity), and where the program itself would stop, the
+// program is run on the same folder to show that it does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "check/check.hpp"
+#include "e2e/run_helpers.hpp"
+
+namespace {
+
+using hake::check::Finding;
+using hake::check::Report;
+using hake::check::Severity;
+using hake::testing::Scratch;
+using Files = std::map<std::string, std::string>;
+
+// One box, two fleets, ages 1-3, data 2000-2002, projected to 2004, two bootstrap runs.
+// Control-file lines: 1..18 one group each, 19..21 growth slots 0..2, 22..31 the ten files.
+const char* kControl =
+    "1\n1\n2\n80\n1234\n0\n1\n0\n0.5\n1\n2000 2002 2004\n1 3\n2001 2002\n2000 2002 2000 2002\n1\n"
+    "2\n3.0\n0.0 0.5 1.0\n"
+    "1 40 0.2 -0.5 1 1e-5 3 0 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n"
+    "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
+    "-1 none\n0 discard.txt\n";
+
+// Scenario lines: 1 count; 2, 3 catch limits; 4 end; 5, 6 F limits; 7 end.
+const char* kScenario =
+    "1\n1 1 99999 99999\n1 2 99999 99999\n0\n1 1 -999 -999\n1 2 0.1 0.1\n-1\n";
+
+const double kN[3][3] = {{1000, 600, 300}, {1100, 650, 330}, {900, 700, 360}};
+const double kF[3] = {0.2, 0.4, 0.5};
+const double kM = 0.2;
+
+std::string fmt(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  return buf;
+}
+
+// A clean run: catches follow the catch equation, half to each fleet.
+Files clean_run() {
+  Files f;
+  f["mini.ctl"] = kControl;
+  f["proj.scn"] = kScenario;
+  std::string naa, faa, waa, caa, dis;
+  for (int y = 0; y < 3; ++y) {
+    const std::string yr = std::to_string(2000 + y);
+    naa += "1 " + yr;
+    faa += "1 " + yr;
+    for (int a = 0; a < 3; ++a) {
+      naa += " " + fmt(kN[y][a]);
+      faa += " " + fmt(kF[a]);
+    }
+    naa += "\n";
+    faa += "\n";
+  }
+  for (int g = 0; g <= 2; ++g)
+    for (int y = 0; y < 3; ++y) waa += "1 " + std::to_string(g) + " " + std::to_string(2000 + y) + " 0.1 0.3 0.6\n";
+  for (int g = 1; g <= 2; ++g)
+    for (int y = 0; y < 3; ++y) {
+      caa += "1 " + std::to_string(g) + " " + std::to_string(2000 + y);
+      for (int a = 0; a < 3; ++a) {
+        const double z = kF[a] + kM;
+        caa += " " + fmt(0.5 * kN[y][a] * kF[a] / z * (1 - std::exp(-z)));
+      }
+      caa += "\n";
+      dis += "1 " + std::to_string(g) + " " + std::to_string(2000 + y) + " 0 0 0\n";
+    }
+  f["naa.txt"] = naa;
+  f["faa.txt"] = faa;
+  f["waa.txt"] = waa;
+  f["caa.txt"] = caa;
+  f["discard.txt"] = dis;
+  f["m.txt"] = "1 0.2 0.2 0.2\n";
+  f["selmod.txt"] = "1 1 1 1 1\n1 2 1 1 1\n";
+  f["sr.txt"] = "1 0 500 0 0.3 0.2 0.1\n";
+  return f;
+}
+
+// The clean run with a second area of the same make-up, exchanging fish (transfer file t.txt).
+// The box-2 block takes control-file lines 22..27, so the ten files are at lines 28..37.
+Files two_box_run() {
+  Files f = clean_run();
+  std::istringstream in(kControl);
+  std::string ctl, l;
+  for (int i = 1; std::getline(in, l); ++i) {
+    if (i == 2) l = "2";
+    if (i == 12) l = "1 3 3";
+    if (i == 30) l = "0 t.txt";
+    ctl += l + "\n";
+    if (i == 21)
+      ctl += "2\n3.0\n0.0 0.5 1.0\n1 40 0.2 -0.5 1 1e-5 3 0 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n"
+             "1 40 0.2 -0.5 1 1e-5 3 6 0\n";
+  }
+  f["mini.ctl"] = ctl;
+  for (const char* name : {"naa.txt", "faa.txt", "waa.txt", "caa.txt", "discard.txt", "m.txt",
+                           "selmod.txt", "sr.txt"}) {
+    std::istringstream box1(f[name]);
+    std::string box2;
+    while (std::getline(box1, l)) box2 += "2" + l.substr(1) + "\n";
+    f[name] += box2;
+  }
+  f["t.txt"] = "1 0.1 0.1 0.1\n2 0.1 0.1 0.1\n";
+  return f;
+}
+
+// Replaces line `n` (1-based) of a text.
+std::string set_line(const std::string& text, int n, const std::string& line) {
+  std::istringstream in(text);
+  std::string out, l;
+  for (int i = 1; std::getline(in, l); ++i) out += (i == n ? line : l) + "\n";
+  return out;
+}
+std::string drop_line(const std::string& text, int n) {
+  std::istringstream in(text);
+  std::string out, l;
+  for (int i = 1; std::getline(in, l); ++i)
+    if (i != n) out += l + "\n";
+  return out;
+}
+
+// Little-endian single-precision records of the abundance, as a binary results file.
+std::string binary_abundance(int records) {
+  std::string bytes;
+  for (int r = 0; r < records; ++r)
+    for (int a = 0; a < 3; ++a)
+      for (int y = 0; y < 3; ++y) {
+        const float v = static_cast<float>(kN[y][a]);
+        char b[4];
+        std::memcpy(b, &v, 4);
+        bytes.append(b, 4);
+      }
+  return bytes;
+}
+
+std::string run_folder(const Scratch& s) { return (s.dir() / "mini.ctl").string(); }
+
+struct Case {
+  const char* name;
+  std::function<void(Files&)> change;
+  const char* file;  // expected finding: file name within the folder
+  int line;          // 0 = no line
+  Severity severity;
+  const char* text;        // part of the message
+  bool program_refuses;    // new-hakecast stops with an ERROR line on the same folder
+};
+
+const Case kCases[] = {
+    {"missing_input_file", [](Files& f) { f.erase("naa.txt"); }, "mini.ctl", 23, Severity::Error,
+     "cannot be opened", true},
+    {"abundance_out_of_sequence",
+     [](Files& f) { f["naa.txt"] = set_line(f["naa.txt"], 2, "1 2011 1100 650 330"); }, "naa.txt", 2,
+     Severity::Error, "Inputs in abundance file out of proper sequence", true},
+    {"value_not_a_number", [](Files& f) { f["faa.txt"] = set_line(f["faa.txt"], 3, "1 2002 0.2 x 0.5"); },
+     "faa.txt", 3, Severity::Error, "'x' is not a number", true},
+    {"catch_file_short", [](Files& f) { f["caa.txt"] = drop_line(f["caa.txt"], 6); }, "caa.txt", 5,
+     Severity::Error, "end of file", true},
+    {"three_boxes", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 2, "3"); }, "mini.ctl", 2,
+     Severity::Error, "inappropriate number of areas/stocks/sexes", true},
+    {"selectivity_years_before_data",
+     [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 13, "1990 2002"); }, "mini.ctl", 13,
+     Severity::Error, "precedes first year in data", true},
+    {"recruitment_years_outside_data",
+     [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 14, "2000 2005 2000 2002"); }, "mini.ctl",
+     14, Severity::Error, "Years specified for recruitment computations outside range", true},
+    {"control_file_ends_early", [](Files& f) { f["mini.ctl"] = drop_line(f["mini.ctl"], 31); },
+     "mini.ctl", 30, Severity::Error, "End of file reached", true},
+    {"weights_refused_in_binary_form",
+     [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 25, "1 waa.txt"); }, "mini.ctl", 25,
+     Severity::Error, "Weights at age may only be provided through an ASC-ii file", true},
+    {"binary_file_with_too_few_records",
+     [](Files& f) {
+       f["mini.ctl"] = set_line(f["mini.ctl"], 23, "1 naa.bin");
+       f["naa.bin"] = binary_abundance(2);
+     },
+     "naa.bin", 0, Severity::Error, "holds 2 records of 36 bytes", true},
+    {"maturity_above_one", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 18, "0.0 0.5 1.5"); },
+     "mini.ctl", 18, Severity::Error, "maturity at age 3 of box 1 is 1.5", false},
+    {"zero_weight", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 2, "1 0 2001 0 0.3 0.6"); },
+     "waa.txt", 2, Severity::Warning, "weight 0 at age 1", false},
+    {"negative_weight", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 5, "1 1 2001 0.1 -0.3 0.6"); },
+     "waa.txt", 5, Severity::Error, "weight -0.3 at age 2", false},
+    {"plus_group_lighter", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 9, "1 2 2002 0.1 0.3 0.2"); },
+     "waa.txt", 9, Severity::Warning, "plus-group weight 0.2 at age 3", false},
+    {"zero_natural_mortality", [](Files& f) { f["m.txt"] = "1 0.2 0 0.2\n"; }, "m.txt", 1,
+     Severity::Warning, "natural mortality 0 at age 2", false},
+    {"negative_natural_mortality", [](Files& f) { f["m.txt"] = "1 0.2 0.2 -0.1\n"; }, "m.txt", 1,
+     Severity::Error, "natural mortality -0.1 at age 3", false},
+    {"transfer_coefficient_above_one",
+     [](Files& f) {
+       f = two_box_run();
+       f["t.txt"] = "1 0.1 0.1 0.1\n2 0.1 1.5 0.1\n";
+     },
+     "t.txt", 2, Severity::Error, "transfer coefficient 1.5 at age 2 of box 2", false},
+    {"transfer_file_missing",
+     [](Files& f) {
+       f = two_box_run();
+       f.erase("t.txt");
+     },
+     "mini.ctl", 36, Severity::Error, "the transfer coefficient file", true},
+    {"discard_fraction_above_one",
+     [](Files& f) { f["discard.txt"] = set_line(f["discard.txt"], 4, "1 2 2000 0 1.5 0"); },
+     "discard.txt", 4, Severity::Error, "discard fraction 1.5 at age 2", false},
+    {"catch_against_catch_equation",
+     [](Files& f) { f["caa.txt"] = set_line(f["caa.txt"], 2, "1 1 2001 500 500 500"); }, "caa.txt", 2,
+     Severity::Warning, "differs from the catch equation", false},
+    {"fleet_without_catch_in_selectivity_years",
+     [](Files& f) {
+       f["caa.txt"] = set_line(f["caa.txt"], 5, "1 2 2001 0 0 0");
+       f["caa.txt"] = set_line(f["caa.txt"], 6, "1 2 2002 0 0 0");
+     },
+     "caa.txt", 5, Severity::Warning, "fleet 2 of box 1 has no catch in the selectivity years", false},
+    {"fit_from_one_recruitment_year",
+     [](Files& f) {
+       f["mini.ctl"] = set_line(f["mini.ctl"], 14, "2001 2001 2000 2002");
+       f["sr.txt"] = "1 1 500 100 0.3 0.2 0.1\n";
+     },
+     "mini.ctl", 14, Severity::Error, "a fit needs at least two", false},
+    {"scenario_record_one_value_short",
+     [](Files& f) { f["proj.scn"] = set_line(kScenario, 2, "1 1 99999"); }, "proj.scn", 2,
+     Severity::Error, "takes the rest from line 3", false},
+    {"scenario_record_one_value_too_many",
+     [](Files& f) { f["proj.scn"] = set_line(kScenario, 6, "1 2 0.1 0.1 0.1"); }, "proj.scn", 6,
+     Severity::Warning, "the extra values are ignored", false},
+    {"scenario_record_short_before_terminator",
+     [](Files& f) { f["proj.scn"] = set_line(drop_line(kScenario, 3), 2, "1 1 99999"); }, "proj.scn", 6,
+     Severity::Error, "check the record at line 2", true},
+    {"scenario_record_given_twice",
+     [](Files& f) { f["proj.scn"] = set_line(kScenario, 3, "1 1 5 5"); }, "proj.scn", 3,
+     Severity::Warning, "a second record for box 1, fleet 1, scenario 1", false},
+    {"scenario_count_above_blocks", [](Files& f) { f["proj.scn"] = set_line(kScenario, 1, "2"); },
+     "proj.scn", 7, Severity::Error, "ends inside the catch-limit block of scenario 2", true},
+    {"scenario_blocks_beyond_count",
+     [](Files& f) { f["proj.scn"] = std::string(kScenario) + "1 1 5 5\n0\n1 1 0.3 0.3\n-1\n"; },
+     "proj.scn", 8, Severity::Warning, "what follows is not read", false},
+    {"scenario_box_out_of_range", [](Files& f) { f["proj.scn"] = set_line(kScenario, 3, "2 1 99999 99999"); },
+     "proj.scn", 3, Severity::Error, "box 2 is not 1..1", true},
+    {"scenario_fleet_out_of_range", [](Files& f) { f["proj.scn"] = set_line(kScenario, 6, "1 3 0.1 0.1"); },
+     "proj.scn", 6, Severity::Error, "fleet 3 of box 1 is not 1..2", true},
+    {"f_limit_without_catch_limit", [](Files& f) { f["proj.scn"] = drop_line(kScenario, 3); }, "proj.scn",
+     5, Severity::Warning, "has an F limit but no catch-limit record", false},
+    {"catch_limit_without_f_limit", [](Files& f) { f["proj.scn"] = drop_line(kScenario, 6); }, "proj.scn",
+     3, Severity::Warning, "has a catch limit but no F-limit record", false},
+    {"negative_f_that_is_no_code", [](Files& f) { f["proj.scn"] = set_line(kScenario, 5, "1 1 0.2 -0.5"); },
+     "proj.scn", 5, Severity::Error, "is negative and not a benchmark code", false},
+    {"benchmark_code_on_second_fleet",
+     [](Files& f) { f["proj.scn"] = set_line(kScenario, 6, "1 2 0.1 -2"); }, "proj.scn", 6,
+     Severity::Error, "CANNOT APPLY AGGREGATE BENCHMARKS TO MULTIFLEET PROJECTIONS", true},
+};
+
+std::string describe(const Report& r) {
+  std::string s;
+  for (const Finding& f : r.findings) s += "  " + hake::check::format(f) + "\n";
+  return s;
+}
+
+class BrokenRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BrokenRun, GivesItsFinding) {
+  const Case& k = GetParam();
+  Files files = clean_run();
+  k.change(files);
+  Scratch s("check");
+  s.write(files);
+  const Report r = hake::check::check_run(run_folder(s));
+  const std::string want_file = (s.dir() / k.file).string();
+  bool found = false;
+  for (const Finding& f : r.findings)
+    if (f.file == want_file && f.line == k.line && f.severity == k.severity &&
+        f.message.find(k.text) != std::string::npos)
+      found = true;
+  EXPECT_TRUE(found) << "wanted " << k.file << ":" << k.line << " '" << k.text << "', got\n"
+                     << describe(r);
+  EXPECT_EQ(r.exit_status(), k.severity == Severity::Error ? 1 : 0) << describe(r);
+  if (k.program_refuses) {
+    const auto run = s.run(HAKE_NEW_EXE, "mini.ctl\n", 120);
+    EXPECT_NE(run.out.find(" ERROR"), std::string::npos) << "the program ran on:\n" << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenRun, ::testing::ValuesIn(kCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CleanRun, HasNoFindingAndRunsToTheEnd) {
+  Scratch s("check");
+  s.write(clean_run());
+  const Report r = hake::check::check_run(run_folder(s));
+  EXPECT_TRUE(r.findings.empty()) << describe(r);
+  EXPECT_EQ(r.exit_status(), 0);
+  const auto run = s.run(HAKE_NEW_EXE, "mini.ctl\n", 120);
+  EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+  EXPECT_TRUE(s.exists("SSBIO-1.STA"));
+}
+
+TEST(CleanRun, TwoAreasHaveNoFinding) {
+  Scratch s("check");
+  s.write(two_box_run());
+  const Report r = hake::check::check_run(run_folder(s));
+  EXPECT_TRUE(r.findings.empty()) << describe(r);
+}
+
+// The readers stop at a file's first error; the checker still reports one error in each file
+// and goes on to the scenario file.
+TEST(CleanRun, OneReaderErrorPerFileAndTheRestStillChecked) {
+  Files f = clean_run();
+  f["naa.txt"] = set_line(f["naa.txt"], 1, "1 1999 1 1 1");
+  f["naa.txt"] = set_line(f["naa.txt"], 3, "1 2009 1 1 1");
+  f["faa.txt"] = set_line(f["faa.txt"], 2, "1 2001 a b c");
+  f["proj.scn"] = set_line(kScenario, 6, "1 2 0.1 -2");
+  Scratch s("check");
+  s.write(f);
+  const Report r = hake::check::check_run(run_folder(s));
+  std::map<std::string, int> errors;
+  for (const Finding& x : r.findings)
+    if (x.severity == Severity::Error) ++errors[x.file.substr(x.file.rfind('/') + 1)];
+  EXPECT_EQ(errors["naa.txt"], 1) << describe(r);
+  EXPECT_EQ(errors["faa.txt"], 1) << describe(r);
+  EXPECT_EQ(errors["proj.scn"], 1) << describe(r);
+  EXPECT_EQ(r.exit_status(), 1);
+}
+
+TEST(CleanRun, NothingIsWrittenIntoTheFolder) {
+  Scratch s("check");
+  const Files f = clean_run();
+  s.write(f);
+  hake::check::check_run(run_folder(s));
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+    (void)e;
+    ++n;
+  }
+  EXPECT_EQ(n, static_cast<int>(f.size()));
+}
+
+// ---- the command line ----
+
+struct Cli {
+  int status;
+  std::string out, err;
+};
+
+Cli run_cli(const std::string& args) {
+  Scratch s("cli");
+  const std::string cmd = std::string(HAKE_CHECK_EXE) + " " + args + " > " +
+                          (s.dir() / "o").string() + " 2> " + (s.dir() / "e").string();
+  const int raw = std::system(cmd.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, s.read("o"), s.read("e")};
+}
+
+TEST(CommandLine, ExitStatusAndStreams) {
+  const Cli help = run_cli("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: hakecast-check"), std::string::npos);
+  const Cli unknown = run_cli("--frobnicate x.ctl");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(unknown.out.empty());
+  EXPECT_NE(unknown.err.find("unknown option '--frobnicate'"), std::string::npos);
+  const Cli missing = run_cli("/nonexistent/folder/run.ctl");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "/nonexistent/folder/run.ctl: error: cannot open the control file\n");
+}
+
+// The two examples are clean: no error (warnings are allowed), exit status 0.
+TEST(Examples, CheckWithoutError) {
+  for (const char* ctl : {"examples/plaice/ple4.ctl", "examples/twofleet/twofleet.ctl"}) {
+    const Report r = hake::check::check_run(std::string(HAKE_SOURCE_DIR) + "/" + ctl);
+    EXPECT_EQ(r.errors(), 0) << ctl << "\n" << describe(r);
+    EXPECT_EQ(r.exit_status(), 0) << ctl;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""The plaice example rebuilt from its sources (wide tables -> long CSV -> text inputs) is byte
+for byte what examples/plaice holds; the converter's layout for several boxes and fleets; its
+error reports."""
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+TOOLS = os.path.join(SOURCE, 'tools')
+PLAICE = os.path.join(SOURCE, 'examples', 'plaice')
+sys.path.insert(0, TOOLS)
+
+import csv_to_inputs  # noqa: E402
+import wide_to_long  # noqa: E402
+
+
+def run(tool, *args):
+    return subprocess.run([sys.executable, os.path.join(TOOLS, tool)] + list(args),
+                          capture_output=True, text=True, timeout=120)
+
+
+class Plaice(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def test_sources_rebuild_the_example(self):
+        wide = os.path.join(PLAICE, 'source', 'wide')
+        tables = sorted(os.path.join(wide, f) for f in os.listdir(wide) if f.endswith('.tsv'))
+        work = os.path.join(self.tmp, 'source')
+        os.mkdir(work)
+        r = run('wide_to_long.py', '--out-dir', os.path.join(work, 'long'), *tables)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        # The reshaped tables are the ones kept beside the example.
+        long_kept = os.path.join(PLAICE, 'source', 'long')
+        for name in sorted(os.listdir(long_kept)):
+            with self.subTest(table=name):
+                self.assertTrue(filecmp.cmp(os.path.join(work, 'long', name),
+                                            os.path.join(long_kept, name), shallow=False))
+        self.assertEqual(len(os.listdir(long_kept)), len(tables))
+        shutil.copy(os.path.join(PLAICE, 'source', 'inputs.ini'), work)
+        out = os.path.join(self.tmp, 'out')
+        r = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        written = sorted(os.listdir(out))
+        self.assertEqual(written, ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt', 'naa.txt',
+                                   'waa.txt'])
+        for name in written:
+            with self.subTest(file=name):
+                self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(PLAICE, name),
+                                            shallow=False))
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w') as fh:
+        fh.write(text)
+
+
+def long_csv(values):
+    """values: {(year, age): value}"""
+    return 'year,age,value\n' + ''.join(f'{y},{a},{v}\n' for (y, a), v in sorted(values.items()))
+
+
+class Layout(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
+        # value = year + age / 10, so every cell says where it came from
+        self.cells = {(y, a): y + a / 10 for y in (2000, 2001) for a in (0, 1, 2)}
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def table(self, name, scale=1.0, cells=None):
+        cells = self.cells if cells is None else cells
+        write(os.path.join(self.tmp, name), long_csv({k: v * scale for k, v in cells.items()}))
+
+    def recipe(self, body):
+        write(os.path.join(self.tmp, 'r.ini'),
+              '[run]\nfirst_year = 2000\nlast_year = 2001\nfirst_age = 0\nlast_age = 2\n'
+              'boxes = 2\nfleets = 1\nfleets.2 = 2\n' + body)
+        return os.path.join(self.tmp, 'r.ini')
+
+    def read(self, name):
+        with open(os.path.join(self.tmp, name)) as fh:
+            return fh.read()
+
+    def test_records_come_box_fleet_year(self):
+        for name in ('w0.csv', 'w1.csv', 'w20.csv', 'w21.csv', 'w22.csv', 'm.csv'):
+            self.table(name)
+        errors = csv_to_inputs.convert(self.recipe(
+            '[w.txt]\nquantity = weights\ndecimals = 1\ntable.fleet0 = w0.csv\n'
+            'table.fleet1 = w1.csv\ntable.box2.fleet0 = w20.csv\ntable.box2.fleet1 = w21.csv\n'
+            'table.box2.fleet2 = w22.csv\n'
+            '[m.txt]\nquantity = natural-mortality\ndecimals = 2\ntable = m.csv\n'
+            'table.box2 = m.csv\nyear = 2000\n'))
+        self.assertEqual(errors, [])
+        ids = [line.split()[:3] for line in self.read('w.txt').splitlines()]
+        self.assertEqual(ids, [['1', '0', '2000'], ['1', '0', '2001'], ['1', '1', '2000'],
+                               ['1', '1', '2001'], ['2', '0', '2000'], ['2', '0', '2001'],
+                               ['2', '1', '2000'], ['2', '1', '2001'], ['2', '2', '2000'],
+                               ['2', '2', '2001']])
+        self.assertEqual(self.read('w.txt').splitlines()[1], ' 1 0 2001 2001.0 2001.1 2001.2')
+        self.assertEqual(self.read('m.txt'),
+                         ' 1 2000.00 2000.10 2000.20\n 2 2000.00 2000.10 2000.20\n')
+
+    def test_discards_from_numbers_and_weight_fallback(self):
+        self.table('c.csv')
+        self.table('d.csv', scale=0.5)
+        self.table('w.csv', cells={k: (0 if k[1] == 0 else v) for k, v in self.cells.items()})
+        self.table('cw.csv', scale=2)
+        write(os.path.join(self.tmp, 'r.ini'),
+              '[run]\nfirst_year = 2000\nlast_year = 2000\nfirst_age = 0\nlast_age = 2\n'
+              '[d.txt]\nquantity = discards\ndecimals = 3\ndiscards.fleet1 = d.csv\n'
+              'catches.fleet1 = c.csv\nmax_fraction = 0.4\n'
+              '[w.txt]\nquantity = weights\ndecimals = 1\ntable.fleet0 = w.csv\n'
+              'table.fleet1 = w.csv\nfallback.fleet1 = cw.csv\n')
+        self.assertEqual(csv_to_inputs.convert(os.path.join(self.tmp, 'r.ini')), [])
+        self.assertEqual(self.read('d.txt'), ' 1 1 2000 0.400 0.400 0.400\n')
+        self.assertEqual(self.read('w.txt'), ' 1 0 2000 0.0 2000.1 2000.2\n'
+                                             ' 1 1 2000 4000.0 2000.1 2000.2\n')
+
+    def test_faults_are_reported_with_file_and_line_and_nothing_is_written(self):
+        write(os.path.join(self.tmp, 'bad.csv'),
+              'year,age,value\n2000,0,1\n2000,0,2\n2000,1,x\n')
+        path = self.recipe('[n.txt]\nquantity = abundance\ndecimals = 1\ntable = bad.csv\n'
+                           'table.box2 = missing.csv\n')
+        r = run('csv_to_inputs.py', path)
+        self.assertEqual(r.returncode, 1)
+        err = r.stderr
+        self.assertIn(os.path.join(self.tmp, 'bad.csv') + ':3: error: year 2000, age 0 given twice',
+                      err)
+        self.assertIn(os.path.join(self.tmp, 'bad.csv') + ':4: error: "x" is not a number', err)
+        self.assertIn('no value for year 2000, age 1 (and 4 more cells)', err)
+        self.assertNotIn('missing.csv: error: no value', err)
+        self.assertIn(os.path.join(self.tmp, 'missing.csv') + ': error: cannot open the table',
+                      err)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, 'n.txt')))
+
+    def test_recipe_faults(self):
+        cases = [
+            ('[n.txt]\nquantity = numbers\ndecimals = 1\n', 'quantity "numbers" is not one of'),
+            ('[n.txt]\nquantity = abundance\ndecimals = 1\n', '[n.txt] needs table'),
+            ('[n.txt]\nquantity = abundance\ntable = a.csv\n', '[n.txt] needs decimals'),
+        ]
+        for body, text in cases:
+            with self.subTest(text=text):
+                r = run('csv_to_inputs.py', self.recipe(body))
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(text, r.stderr)
+
+    def test_wide_table_faults(self):
+        write(os.path.join(self.tmp, 't.tsv'), '2000\t2001\n1\t5\n')
+        with self.assertRaises(wide_to_long.TableError) as e:
+            wide_to_long.reshape(os.path.join(self.tmp, 't.tsv'))
+        self.assertIn('t.tsv:2: error: 1 values for 2 years', str(e.exception))
+        write(os.path.join(self.tmp, 'u.tsv'), '2000\t2001\n1\t5\t6\nall\t7\t8\n')
+        self.assertEqual(wide_to_long.reshape(os.path.join(self.tmp, 'u.tsv')),
+                         'year,age,value\n2000,1,5\n2001,1,6\n2000,all,7\n2001,all,8\n')
+
+
+if __name__ == '__main__':
+    unittest.main()
