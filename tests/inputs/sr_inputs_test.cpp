@@ -581,7 +581,9 @@ TEST_F(SrInputsTest, SexSpecificTableRowsShowTheSharedRelationForBothSexes) {
       ASSERT_EQ(line.size(), 8u + 2u * given.size()) << line;
       EXPECT_EQ(line.substr(0, 8), "    " + std::to_string(r - 1) + "   ");
       EXPECT_EQ(line.substr(8 + given.size()), line.substr(8, given.size())) << "run " << r;
-      if (k.code < 0) EXPECT_EQ(line.substr(8, given.size()), given) << "run " << r;
+      if (k.code < 0) {
+        EXPECT_EQ(line.substr(8, given.size()), given) << "run " << r;
+      }
     }
     if (k.code > 0) {
       // A later scenario reads the shared relation back for both sexes.
