@@ -288,10 +288,12 @@ ReferencePoint find_msy(Curve& cv, SimplexWork& simplex, double* x, const Refere
 }
 
 // Equilibrium spawning stock at a point, and the equilibrium yield where the record keeps it:
-// the recruitment its spawning stock per recruit supports times the per-recruit values.
+// the recruitment its spawning stock per recruit supports times the per-recruit values. Every
+// box hands over box 1's value and the last box's, so the two sexes of a shared relation get
+// one equilibrium recruitment from the same driving spawners.
 void add_equilibrium(RunContext& ctx, int nb, ReferencePoint& p, bool yield) {
   for (int b = 1; b <= nb; ++b) {
-    const double e = equilibrium_rec(ctx, b, p.sspr[at_box(b)], p.sspr[at_box(nb)]);
+    const double e = equilibrium_rec(ctx, b, p.sspr[at_box(1)], p.sspr[at_box(nb)]);
     p.ssb[at_box(b)] = e * p.sspr[at_box(b)];
     if (yield) p.yield[at_box(b)] = e * p.ypr[at_box(b)];
   }

@@ -93,7 +93,8 @@ double objective_sr::operator()(const double* x, int n) const {
       r = std::log(r);
       rhat = std::log(rhat);
     }
-    if (penalty && rp1 <= 0 && r > rref) rref = r;
+    // The largest fitted recruitment, from the first one: log recruitments below 1 are negative.
+    if (penalty && rp1 <= 0 && (mp == 0 || r > rref)) rref = r;
     ss += (rhat - r) * (rhat - r);
     ++mp;
   }

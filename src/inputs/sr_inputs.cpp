@@ -142,7 +142,13 @@ void read_mode(RunContext& ctx, int r) {
     int run = 0;
     auto row = rd.read();
     row >> run;
-    for (int b = 1; b <= c.n_box; ++b) row >> c.sr_type(b) >> sr(SrRow::kAlpha, b) >> sr(SrRow::kBeta, b) >> sr(SrRow::kSigma, b) >> sr(SrRow::kRho, b);
+    for (int b = 1; b <= c.n_box; ++b) {
+      int type = 0;
+      row >> type >> sr(SrRow::kAlpha, b) >> sr(SrRow::kBeta, b) >> sr(SrRow::kSigma, b) >> sr(SrRow::kRho, b);
+      // Box 2's columns of a sex-specific run repeat box 1's; its own decoded type stands, and
+      // its rows are box 1's once the relation is shared below.
+      if (!(c.sr_box > 0 && b == 2)) c.sr_type(b) = type;
+    }
   }
   if (steepness_form(ctx)) steepness_to_rows(ctx);
 }
@@ -165,11 +171,14 @@ std::string srparms_row(const RunContext& ctx, int r, const double* p1, const do
   };
   std::string line = " " + format_i(r - 1, 4) + "   ";
   for (int b = 1; b <= c.n_box; ++b) {
-    line += " " + format_i(c.sr_type(b), 10);
-    line += " " + parameter(p1[b]);
-    line += " " + parameter(p2[b]);
-    line += " " + format_f(sr(SrRow::kSigma, b), kFixedWidth, kFixedDigits);
-    line += " " + format_f(sr(SrRow::kRho, b), kFixedWidth, kFixedDigits);
+    // Both sexes of a sex-specific run use box 1's relation (box 2 takes it over only after
+    // this row is written), so box 2's columns show box 1's.
+    const int k = c.sr_box > 0 ? 1 : b;
+    line += " " + format_i(c.sr_type(k), 10);
+    line += " " + parameter(p1[k]);
+    line += " " + parameter(p2[k]);
+    line += " " + format_f(sr(SrRow::kSigma, k), kFixedWidth, kFixedDigits);
+    line += " " + format_f(sr(SrRow::kRho, k), kFixedWidth, kFixedDigits);
   }
   return line;
 }

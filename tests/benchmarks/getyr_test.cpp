@@ -2,13 +2,17 @@
 // and of the rules for small Fmax, two boxes, shared relations and two-line relations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "benchmarks/getyr.hpp"
 #include "benchmarks/per_recruit.hpp"
 #include "dynamics/stock_recruit.hpp"
 #include "pr_fixture.hpp"
+#include "state/records.hpp"
 
 namespace hake {
 namespace {
@@ -227,6 +231,82 @@ TEST(Getyr, SexesShareEveryFishingMortality) {
   EXPECT_EQ(run.bench(1, 2, 19), f20.s2);
   EXPECT_EQ(run.bench(1, 2, 18), f20.y2);
   EXPECT_NE(run.out.str().find("     F AT 90% max Y/R"), std::string::npos);
+}
+
+// Two sexes with different natural mortality sharing one relation (sex fractions 0.5/0.5).
+std::unique_ptr<PrRun> sexes_run(int sr_box, double m2) {
+  auto run = std::make_unique<PrRun>(2, 1, 10, 12, sr_box);
+  shape_one_box(*run, 1);
+  shape_one_box(*run, 2);
+  for (int a = 1; a <= run->last(); ++a) run->ctx.stats.m(2, a) = m2;
+  run->ctx.cntrl.yr_box = 0;
+  return run;
+}
+
+void share_relation(PrRun& run, int type, double alpha, double beta) {
+  for (int b = 1; b <= 2; ++b) {
+    run.ctx.cntrl.sr_type(b) = type;
+    run.ctx.stats.sr(SrRow::kAlpha, b) = alpha;
+    run.ctx.stats.sr(SrRow::kBeta, b) = beta;
+  }
+}
+
+TEST(Getyr, BothSexesGetTheEquilibriumRecruitmentOfTheSharedRelation) {
+  struct Case {
+    int sr_box, type;
+    double alpha, beta;
+  } cases[] = {{3, 1, 1000.0, 0.05}, {1, 1, 1000.0, 0.05}, {3, 2, 1e5, 1e-4}, {1, 2, 1e5, 1e-4}};
+  // Equilibrium stock or yield field, and the per-recruit field it multiplies.
+  const std::pair<int, int> fields[] = {
+      {Bench::kSsbMax, Bench::kSsprMax}, {Bench::kSsbF01, Bench::kSsprF01}, {Bench::kSsbF20, Bench::kSsprF20},
+      {Bench::kSsbF30, Bench::kSsprF30}, {Bench::kSsbF40, Bench::kSsprF40}, {Bench::kSsbF90, Bench::kSsprF90},
+      {Bench::kYF90, Bench::kYprF90},    {Bench::kSsbF75, Bench::kSsprF75}, {Bench::kYF75, Bench::kYprF75}};
+  // The per-recruit field whose spawners drive the relation at the point of each field above.
+  auto driving_field = [](int per_recruit) {
+    return per_recruit == Bench::kYprF90 ? Bench::kSsprF90 : per_recruit == Bench::kYprF75 ? Bench::kSsprF75 : per_recruit;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("sr_box " + std::to_string(k.sr_box) + " type " + std::to_string(k.type));
+    const auto run = sexes_run(k.sr_box, 0.35);
+    share_relation(*run, k.type, k.alpha, k.beta);
+    getyr(run->ctx, 1);
+    for (const auto& [eq, pr] : fields) {
+      SCOPED_TRACE("#" + std::to_string(eq));
+      const double s1 = run->bench(1, 1, driving_field(pr)), s2 = run->bench(1, 2, driving_field(pr));
+      ASSERT_GT(std::fabs(s1 - s2), 1e-3 * s1);  // the sexes differ
+      const double phi = (k.sr_box == 3 ? s1 + s2 : s1) / 1000.0;
+      const double want = k.type == 1 ? (k.alpha - k.beta / phi) / 1000.0
+                                      : std::log(k.alpha * phi) / k.beta / phi / 1000.0;
+      ASSERT_GT(want, 0.0);
+      for (int b = 1; b <= 2; ++b)
+        EXPECT_NEAR(run->bench(1, b, eq) / run->bench(1, b, pr), want, 1e-12 * want) << "box " << b;
+    }
+  }
+}
+
+TEST(Getyr, TwoLineHingeDecidesForBothSexesOnTheirCombinedSpawners) {
+  // Sex 2 survives better, so twice its spawning stock per recruit is more than both sexes'.
+  const auto probe = sexes_run(3, 0.15);
+  share_relation(*probe, 3, 1000.0, 1e-6);
+  getyr(probe->ctx, 1);
+  const double at20 = probe->bench(1, 1, Bench::kSsprF20) + probe->bench(1, 2, Bench::kSsprF20);
+  const double at40 = probe->bench(1, 1, Bench::kSsprF40) + probe->bench(1, 2, Bench::kSsprF40);
+  const double twice2 = 2.0 * probe->bench(1, 2, Bench::kSsprF20);
+  ASSERT_GT(twice2, at20);
+  // A hinge above both sexes' spawners at F 20% SPR but below twice sex 2's, and below both
+  // sexes' at F 40% (alpha = 1000 makes the hinge point beta itself).
+  const double hinge = 0.5 * (at20 + std::min(twice2, at40));
+
+  const auto run = sexes_run(3, 0.15);  // same seed, so the same F values
+  share_relation(*run, 3, 1000.0, hinge);
+  getyr(run->ctx, 1);
+  for (int b = 1; b <= 2; ++b) {
+    SCOPED_TRACE("box " + std::to_string(b));
+    EXPECT_EQ(run->bench(1, b, Bench::kSsprF20), probe->bench(1, b, Bench::kSsprF20));
+    EXPECT_EQ(run->bench(1, b, Bench::kSsbF20), 0.0);
+    // Plateau recruitment alpha/1000 = 1 at F 40% SPR.
+    EXPECT_EQ(run->bench(1, b, Bench::kSsbF40), run->bench(1, b, Bench::kSsprF40));
+  }
 }
 
 struct TwoLine : OneBox {

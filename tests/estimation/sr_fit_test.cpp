@@ -316,6 +316,39 @@ TEST_F(SrFitTest, RickerPenaltyUsesTheCurvesPeak) {
   EXPECT_NEAR(obj(x, 2), plain + 0.5 * (peak - 400.0) * (peak - 400.0) / 100.0, 1e-9);
 }
 
+TEST_F(SrFitTest, LognormalPenaltyDoesNotDependOnTheUnitsOfRecruitment) {
+  // The largest fitted recruitment is the reference; in units where every recruitment is below
+  // 1 its logarithm is negative, and the penalty must bind as it does in small units.
+  const double scales[] = {1.0, 1e-3, 1e-6};
+  const double r[] = {0, 50, 100, 300, 400};
+  double fitted_alpha[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const double u = scales[i];
+    SCOPED_TRACE("scale " + std::to_string(u));
+    setup(4);
+    c.sr_type(1) = 1;
+    history(1, {10, 20, 40, 30}, [](double) { return 0.0; });
+    for (int t = 1; t <= 4; ++t) st.n(1, 1, t) = r[t] * u;
+    c.var_r(1) = 0.25;
+    c.rec_penalty(1) = -1;
+    c.rec_penalty(2) = -1;
+    objective_sr obj{ctx, 1};
+    const double x[2] = {600.0 * u, 25.0};
+    const double plain = obj(x, 2);
+    c.sr_penalty(1) = 1;
+    const double gap = std::log(600.0 / 400.0);
+    EXPECT_NEAR(obj(x, 2) - plain, 0.5 * gap * gap / 0.25, 1e-9);
+
+    // Fitted: the penalty holds the curve's maximum nearer the largest recruitment.
+    sr_fit(ctx);
+    fitted_alpha[i] = st.sr(2, 1) / u;
+    c.sr_penalty(1) = 0;
+    sr_fit(ctx);
+    EXPECT_LT(fitted_alpha[i], 0.95 * st.sr(2, 1) / u);
+  }
+  for (int i = 1; i < 3; ++i) EXPECT_NEAR(fitted_alpha[i] / fitted_alpha[0], 1.0, 1e-2) << scales[i];
+}
+
 TEST_F(SrFitTest, ObjectiveSetsSigmaFromTheResiduals) {
   setup(4);
   c.errortype = 2;

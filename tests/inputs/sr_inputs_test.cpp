@@ -551,6 +551,58 @@ TEST_F(SrInputsTest, SexSpecificRunsShareBoxOnesRelation) {
   EXPECT_DOUBLE_EQ(st().sr(4, 2), 0.6 * std::sqrt(0.75));
 }
 
+TEST_F(SrInputsTest, SexSpecificTableRowsShowTheSharedRelationForBothSexes) {
+  // Box 1's block as written: steepness-form Beverton-Holt given as R0 = 1000, h = 0.7, with
+  // sigma 0.6 * sqrt(1 - 0.5^2) and rho 0.5.
+  const std::string given = "          1      1000.0000         0.7000         0.5196         0.5000";
+  struct Case {
+    double code;  // -7 given, 7 fitted (both in steepness form)
+    int sr_box;
+  } cases[] = {{-7, 1}, {-7, 3}, {7, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("code " + std::to_string(k.code) + " sr_box " + std::to_string(k.sr_box));
+    setup(2, 12, k.sr_box);
+    c().r_file.kind = 0;
+    c().opensrfile = 0;
+    history(1, [](double s) { return 600.0 * s / (s + 40.0); });
+    history(2, [](double s) { return 500.0 * s / (s + 40.0); });
+    rows(2, 0, 0, 0, 0, 0);  // a text file holds box 1's record only
+    double shared[3][6] = {};
+    for (int r = 1; r <= 2; ++r) {
+      rows(1, k.code, 1000.0, 0.7, 0.6, 0.5);
+      sr_inputs(ctx(), r, 1);
+      for (int row = 2; row <= 5; ++row) shared[r][row] = st().sr(row, 1);
+    }
+    end_scenario(1);
+    const auto t = table();
+    ASSERT_EQ(t.size(), 3u);
+    for (int r = 1; r <= 2; ++r) {
+      const std::string& line = t[static_cast<std::size_t>(r)];
+      ASSERT_EQ(line.size(), 8u + 2u * given.size()) << line;
+      EXPECT_EQ(line.substr(0, 8), "    " + std::to_string(r - 1) + "   ");
+      EXPECT_EQ(line.substr(8 + given.size()), line.substr(8, given.size())) << "run " << r;
+      if (k.code < 0) {
+        EXPECT_EQ(line.substr(8, given.size()), given) << "run " << r;
+      }
+    }
+    if (k.code > 0) {
+      // A later scenario reads the shared relation back for both sexes.
+      out.str("");
+      for (int r = 1; r <= 2; ++r) {
+        rows(1, k.code, 0, 0, 0, 0);
+        sr_inputs(ctx(), r, 2);
+        EXPECT_EQ(c().sr_type(2), 1);
+        for (int row = 2; row <= 5; ++row) {
+          // As rounded in the table and converted back from (R0, h).
+          EXPECT_NEAR(st().sr(row, 1), shared[r][row], 1e-2 * std::fabs(shared[r][row]) + 1e-4) << "row " << row;
+          EXPECT_EQ(st().sr(row, 2), st().sr(row, 1)) << "row " << row;
+        }
+      }
+      end_scenario(2);
+    }
+  }
+}
+
 // Binary spawner-recruit records go through the reader, which turns the stored sign around.
 class SrBinaryTest : public testing::InputsTest {};
 

@@ -261,6 +261,24 @@ TEST_F(Release201, GivenParametersShowRowsTwoAndThreeInTwelveTwoFields) {
   }
 }
 
+TEST_F(Release201, SexSpecificRowsRepeatBoxOnesColumnsForBoxTwo) {
+  setup(2, 12);
+  c().sr_box = 3;
+  c().sex_fraction(1) = c().sex_fraction(2) = 0.5;
+  c().r_file.kind = 0;  // a text file holds box 1's record only
+  rows(2, 0, 0, 0, 0, 0);
+  const std::string box1 = "          1   2500000.00    120000.00         0.40         0.00";
+  for (int r = 1; r <= 2; ++r) {
+    rows(1, -1, 2.5e6, 1.2e5, 0.4, 0.0);
+    sr_inputs(ctx(), r, 1);
+  }
+  ctx().files.srparms.close();
+  const auto t = table();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[1], "    0   " + box1 + box1);
+  EXPECT_EQ(t[2], "    1   " + box1 + box1);
+}
+
 TEST_F(Release201, LaterScenariosUseTheFitRoundedToTwoDecimals) {
   setup(1, 12);
   // Noiseless Beverton-Holt history; box 1's positive code asks for a fit.
