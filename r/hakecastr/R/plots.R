@@ -81,6 +81,7 @@ runs_phrase <- function(n) paste(n, if (n == 1L) "bootstrap run" else "bootstrap
 plot_theme <- function() {
   ggplot2::theme_bw(base_size = 11) +
     ggplot2::theme(legend.position = "bottom", panel.grid.minor = ggplot2::element_blank(),
+                   panel.spacing.x = ggplot2::unit(1.4, "lines"),
                    plot.title = ggplot2::element_text(face = "bold"),
                    strip.text = ggplot2::element_text(face = "bold"))
 }
@@ -119,19 +120,23 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
   refs <- reference_lines(run, box, class)
   first <- info$first_year
   last_assessment <- info$last_assessment_year
+  # Reference lines go under the bands and lines, so a projection held at a reference level
+  # still shows; their labels go on top.
   p <- ggplot2::ggplot() +
     ggplot2::annotate("rect", xmin = first - 0.5, xmax = last_assessment + 0.5,
-                      ymin = -Inf, ymax = Inf, fill = "grey90") +
+                      ymin = -Inf, ymax = Inf, fill = "grey90")
+  if (nrow(refs) > 0L)
+    p <- p + ggplot2::geom_hline(data = refs, ggplot2::aes(yintercept = value, colour = colour),
+                                 linewidth = 0.5, linetype = "longdash")
+  p <- p +
     ggplot2::geom_ribbon(data = long_bands,
                          ggplot2::aes(x = year, ymin = lo, ymax = hi, fill = band)) +
     ggplot2::geom_line(data = long_lines,
                        ggplot2::aes(x = year, y = value, linetype = line), colour = "#08306b")
   if (nrow(refs) > 0L)
-    p <- p + ggplot2::geom_hline(data = refs, ggplot2::aes(yintercept = value, colour = colour),
-                                 linewidth = 0.6) +
-      ggplot2::geom_text(data = refs, ggplot2::aes(x = first, y = value, label = name,
-                                                   colour = colour),
-                         hjust = 0, vjust = -0.35, size = 3) +
+    p <- p + ggplot2::geom_text(data = refs, ggplot2::aes(x = first, y = value, label = name,
+                                                          colour = colour, vjust = vjust),
+                                hjust = 0, size = 3) +
       ggplot2::scale_colour_identity()
   p + ggplot2::facet_wrap(~scenario_title, ncol = min(3L, length(scen))) +
     ggplot2::scale_fill_manual(values = fills, name = NULL) +
@@ -168,18 +173,24 @@ fan_bands <- function(d, ci) {
 
 # Horizontal reference lines of a class: the SSB levels given to the report, F at MSY of run 0.
 reference_lines <- function(run, box, class) {
-  none <- data.frame(name = character(0), value = numeric(0), colour = character(0))
+  none <- data.frame(name = character(0), value = numeric(0), colour = character(0),
+                     vjust = numeric(0))
   if (class == "SSBIO") {
     r <- run$info$reference[run$info$reference$box == box, ]
     out <- data.frame(name = c("Blim", "Bpa", "MSY Btrigger"),
                       value = c(r$blim, r$bpa, r$btrigger),
                       colour = c("#cb181d", "#ec7014", "#238b45"))
-    return(out[!is.na(out$value), , drop = FALSE])
+    out <- out[!is.na(out$value), , drop = FALSE]
+    # The lowest label under its line, the others above theirs: Blim and Bpa lie close.
+    out$vjust <- if (nrow(out) > 1L) ifelse(out$value == min(out$value), 1.35, -0.35) else
+      rep(-0.35, nrow(out))
+    return(out)
   }
   if (class == "Fapex") {
     b <- run$benchmarks[run$benchmarks$box == box & run$benchmarks$run == 0L, ]
     if (nrow(b) == 1L && is.finite(b$F_MSY) && b$F_MSY > 0)
-      return(data.frame(name = "F_MSY (run 0)", value = b$F_MSY, colour = "#238b45"))
+      return(data.frame(name = "F_MSY (run 0)", value = b$F_MSY, colour = "#238b45",
+                        vjust = -0.35))
   }
   none
 }
@@ -201,7 +212,9 @@ plot_kobe <- function(run, box = 1, scenario = NULL) {
   traj <- k$trajectory
   xmax <- 1.08 * max(2, final$b, traj$b, na.rm = TRUE)
   ymax <- 1.08 * max(2, final$f, traj$f, na.rm = TRUE)
+  # First year labelled under its point, last year above, so short paths keep both readable.
   ends <- traj[traj$year %in% range(traj$year), , drop = FALSE]
+  ends$vjust <- ifelse(ends$year == min(traj$year), 1.8, -0.8)
   quad <- k$quadrants
   p <- ggplot2::ggplot() +
     ggplot2::geom_rect(data = kobe_quadrants,
@@ -215,8 +228,8 @@ plot_kobe <- function(run, box = 1, scenario = NULL) {
     ggplot2::geom_path(data = traj, ggplot2::aes(x = b, y = f), colour = "#08306b",
                        linewidth = 0.7) +
     ggplot2::geom_point(data = traj, ggplot2::aes(x = b, y = f), colour = "#08306b", size = 1.2) +
-    ggplot2::geom_text(data = ends, ggplot2::aes(x = b, y = f, label = year), size = 3,
-                       vjust = -0.7, colour = "#08306b")
+    ggplot2::geom_text(data = ends, ggplot2::aes(x = b, y = f, label = year, vjust = vjust),
+                       size = 3, colour = "#08306b")
   if (!is.null(quad) && nrow(quad) > 0L)
     p <- p + ggplot2::geom_text(data = quad, ggplot2::aes(x = x, y = y, label = text,
                                                           hjust = hjust, vjust = vjust),
@@ -318,7 +331,7 @@ plot_risk <- function(run, box = 1, scenario = NULL) {
       title = paste0(partial_note(run), "Risk of SSB below Blim", box_suffix(run, box)),
       subtitle = paste0("Blim = ", format(blim), " ", run$info$units[["ssb"]], "; ",
                         runs_phrase(runs), "; dashed: the 5% limit")) +
-    plot_theme() + ggplot2::guides(colour = ggplot2::guide_legend(ncol = 1))
+    plot_theme() + ggplot2::theme(legend.position = "right")
 }
 
 # --- strategy matrix -------------------------------------------------------------------------
@@ -345,7 +358,8 @@ plot_matrix <- function(run, box = 1, table = NULL) {
     ggplot2::geom_text(ggplot2::aes(label = text), size = 3) +
     ggplot2::facet_wrap(~panel, ncol = 1) +
     ggplot2::scale_fill_gradient(low = "#f7fbff", high = "#4292c6", limits = c(0, 1),
-                                 na.value = "grey85", name = "Probability (fraction of runs)") +
+                                 na.value = "grey85", name = "Probability (fraction of runs)",
+                                 guide = ggplot2::guide_colourbar(barwidth = 12)) +
     ggplot2::scale_x_discrete(expand = c(0, 0)) +
     ggplot2::scale_y_discrete(expand = c(0, 0)) +
     ggplot2::labs(

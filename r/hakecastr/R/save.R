@@ -46,10 +46,11 @@ figure_list <- function(run) {
       add(sprintf("kobe-%d", box), function() plot_kobe(run, box),
           1.0 + 3.6 * cols, 1.9 + 3.4 * rows)
       if (!is.null(run$risk) && any(run$risk$box == box))
-        add(sprintf("risk-%d", box), function() plot_risk(run, box), 8, 4.6 + 0.2 * n)
+        add(sprintf("risk-%d", box), function() plot_risk(run, box),
+            8 + 0.08 * max(nchar(info$labels)), 4.6)
       tables <- length(unique(run$matrix$table[run$matrix$box == box]))
       add(sprintf("matrix-%d", box), function() plot_matrix(run, box),
-          max(7, 2.6 + 0.2 * max(nchar(info$labels)) + 0.62 * years),
+          max(7, 2.4 + 0.08 * max(nchar(info$labels)) + 0.55 * years),
           1.7 + tables * (0.9 + 0.42 * n))
     })
   }

@@ -1,8 +1,6 @@
 # Every figure on a one-box run, a two-box run and a run with one bootstrap replicate, made by
 # the tests: the layers each figure has and the data they draw, not the pixels.
 
-geoms <- function(p) vapply(p$layers, function(l) class(l$geom)[1], "")
-
 # Run-by-run ratios to each run's own benchmarks, computed here from the data frames.
 own_ratios <- function(run, box, year) {
   t <- run$tables[run$tables$box == box & run$tables$year == year & run$tables$run > 0, ]
@@ -27,17 +25,18 @@ test_that("every figure builds with its layers and data on each kind of run", {
       for (cls in c("SSBIO", "YIELD", "RECRT", "Fapex")) {
         p <- plot_fan(run, cls, box = b)
         g <- geoms(p)
-        expect_identical(g[1:3], c("GeomRect", "GeomRibbon", "GeomLine"), label = what)
+        expect_true(all(c("GeomRect", "GeomRibbon", "GeomLine") %in% g), label = what)
+        expect_identical(g[1], "GeomRect")  # assessment years shaded under everything
         built <- ggplot2::ggplot_build(p)
         expect_equal(length(unique(built$layout$layout$PANEL)), S, label = what)
         expect_match(p$labels$y, paste0("\\(", t$unit[t$class == cls][1], "\\)$"), label = what)
-        run0 <- p$layers[[3]]$data
+        run0 <- layer_of(p, "GeomLine")
         run0 <- run0[run0$line == "run 0", ]
         want <- t[t$class == cls & t$run == 0, ]
         expect_equal(run0$value, want$value, label = what)
         if (boots == 1L) {
           one <- t[t$class == cls & t$run == 1, ]
-          bands <- p$layers[[2]]$data
+          bands <- layer_of(p, "GeomRibbon")
           expect_equal(bands$lo, rep(one$value, 2), label = what)
           expect_equal(bands$hi, rep(one$value, 2), label = what)
         }
@@ -45,7 +44,8 @@ test_that("every figure builds with its layers and data on each kind of run", {
       # SSB carries the reference levels given to the report.
       p <- plot_fan(run, "SSBIO", box = b)
       expect_true(all(c("GeomHline", "GeomText") %in% geoms(p)))
-      expect_equal(p$layers[[which(geoms(p) == "GeomHline")]]$data$value, c(1.4, 1.7))
+      expect_equal(layer_of(p, "GeomHline")$value, c(1.4, 1.7))
+      expect_identical(layer_of(p, "GeomText")$name, c("Blim", "Bpa"))
       # Kobe: quadrants, the last year's runs, the median path and the report's corner shares.
       p <- plot_kobe(run, box = b)
       g <- geoms(p)

@@ -60,8 +60,8 @@ test_that("summaries equal the .STA tables", {
 test_that("the fan chart's bands are the summaries' limits and median", {
   run <- read_case("one_box")
   p <- plot_fan(run, "SSBIO")
-  bands <- p$layers[[2]]$data
-  lines <- p$layers[[3]]$data
+  bands <- layer_of(p, "GeomRibbon")
+  lines <- layer_of(p, "GeomLine")
   sta <- run$summaries[run$summaries$class == "SSBIO", ]
   for (s in 1:2) {
     title <- run$info$labels[s]
