@@ -102,7 +102,9 @@ run_r() {
   verdict="$(grep -E '^Status:' "$out/check.log" | tail -1)"
   tests="$(cat "$out"/hakecastr.Rcheck/tests/testthat.Rout* 2>/dev/null |
     grep -E 'tests failed out of' | tail -1)"
-  if [ "$status" -eq 0 ] && [[ "$verdict" =~ ^Status:\ (OK|[0-9]+\ NOTEs?)$ ]] && [ -n "$tests" ]; then
+  # Skipped tests here mean the programs were not found: a failure, not a pass.
+  if [ "$status" -eq 0 ] && [[ "$verdict" =~ ^Status:\ (OK|[0-9]+\ NOTEs?)$ ]] &&
+    [[ "$tests" =~ \(0\ skipped\) ]]; then
     summaries+=("r: $tests; R CMD check $verdict")
   else
     cat "$out/check.log"
