@@ -75,12 +75,14 @@ box_layouts <- list(
                    orange = "n", yellow = "n", red = "n"))
 )
 
-# Files of the whole run (every box in one file); the named fields after the fixed columns are
-# those of the program's own tables.
+# Files of the whole run, every box in one file.
 run_layouts <- list(
-  sr_params = list(file = "sr-params.csv", columns = cols(run = "i", box = "i"), rest = "n"),
-  selectivity = list(file = "selectivity.csv", columns = cols(box = "i", fleet = "i", age = "i"),
-                     rest = "n")
+  sr_params = list(file = "sr-params.csv",
+                   columns = cols(run = "i", box = "i", sr_type = "n", parm_1 = "n",
+                                  parm_2 = "n", std_dev = "n", rho = "n")),
+  selectivity = list(file = "selectivity.csv",
+                     columns = cols(box = "i", fleet = "i", age = "i", run = "i",
+                                    selectivity = "n"))
 )
 
 # Keys that run-info.csv always holds (plus label_1 .. label_S).

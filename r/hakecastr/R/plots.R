@@ -119,12 +119,17 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
     data.frame(bands[c("scenario_title", "year")], value = bands$run0, line = "run 0"))
   refs <- reference_lines(run, box, class)
   first <- info$first_year
-  last_assessment <- info$last_assessment_year
-  # Reference lines go under the bands and lines, so a projection held at a reference level
-  # still shows; their labels go on top.
+  last_assessment <- info$first_projection_year - 1L
+  shaded <- last_assessment >= first
+  caption <- if (shaded)
+    paste0("Grey: assessment years ", first, "-", last_assessment, "; white: projection to ",
+           info$last_projection_year) else
+    "Assessment and projection years not told apart (the report was made without --control)"
+  # Assessment years shaded grey; reference lines under the bands and lines, so a projection
+  # held at a reference level still shows; their labels on top.
   p <- ggplot2::ggplot() +
-    ggplot2::annotate("rect", xmin = first - 0.5, xmax = last_assessment + 0.5,
-                      ymin = -Inf, ymax = Inf, fill = "grey90")
+    ggplot2::annotate("rect", xmin = first - 0.5, xmax = max(first, last_assessment) + 0.5,
+                      ymin = -Inf, ymax = Inf, fill = if (shaded) "grey90" else NA)
   if (nrow(refs) > 0L)
     p <- p + ggplot2::geom_hline(data = refs, ggplot2::aes(yintercept = value, colour = colour),
                                  linewidth = 0.5, linetype = "longdash")
@@ -149,8 +154,7 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
       x = "Year", y = axis_title(class_names[[class]], unit),
       title = paste0(partial_note(run), class_names[[class]], box_suffix(run, box)),
       subtitle = paste0("Median and bands over ", runs_phrase(n_boot), "; run 0 dashed"),
-      caption = paste0("Grey: assessment years ", first, "-", last_assessment,
-                       "; white: projection to ", info$last_projection_year)) +
+      caption = caption) +
     plot_theme()
 }
 
@@ -257,7 +261,9 @@ kobe_quadrants <- data.frame(name = c("green", "orange", "yellow", "red"),
 kobe_data <- function(run, box, scen) {
   info <- run$info
   t <- run$tables
-  keep <- t$box == box & t$scenario %in% scen & t$year >= info$last_assessment_year
+  # From the last assessment year, where the projection starts.
+  start <- max(info$first_year, info$first_projection_year - 1L)
+  keep <- t$box == box & t$scenario %in% scen & t$year >= start
   ssb <- t[keep & t$class == "SSBIO", c("scenario", "run", "year", "value")]
   f <- t[keep & t$class == "Fapex", c("scenario", "run", "year", "value")]
   both <- merge(ssb, f, by = c("scenario", "run", "year"), suffixes = c("_ssb", "_f"))

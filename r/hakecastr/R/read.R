@@ -105,9 +105,12 @@ read_tidy <- function(folder, partial = FALSE) {
     frames <- frames[!vapply(frames, is.null, logical(1))]
     run[[kind]] <- if (length(frames) == 0) NULL else do.call(rbind, frames)
   }
+  # The report writes these only when the run has the tables they come from (SR_PARMS.OUT;
+  # sel.OUT with the control file): absent files give no data frame.
   for (kind in names(run_layouts)) {
     layout <- run_layouts[[kind]]
-    run[[kind]] <- read_layout(file.path(folder, layout$file), layout$columns, layout$rest)
+    path <- file.path(folder, layout$file)
+    if (file.exists(path)) run[[kind]] <- read_layout(path, layout$columns, layout$rest)
   }
   structure(run, class = "hakecast_run")
 }
@@ -117,20 +120,37 @@ read_info <- function(path) {
   kv <- read_keys(path)
   missing <- setdiff(info_keys, names(kv))
   if (length(missing) > 0) file_error(path, "key '", missing[1], "' missing")
-  whole <- function(key) {
+  whole <- function(key, missing_ok = FALSE) {
+    if (missing_ok && (!key %in% names(kv) || kv[[key]] == "NA")) return(NA_integer_)
     v <- suppressWarnings(as.numeric(kv[[key]]))
     if (is.na(v) || v != trunc(v)) file_error(path, key, " is '", kv[[key]], "', not a whole number")
     as.integer(v)
   }
+  if (kv[["first_year"]] == "NA")
+    file_error(path, "first_year is NA: the report did not know the calendar years (give ",
+               "hakecast-report the run's control file with --control)")
   if (!kv[["partial"]] %in% c("yes", "no"))
     file_error(path, "partial is '", kv[["partial"]], "', not yes or no")
   info <- list(
-    first_year = whole("first_year"), last_assessment_year = whole("last_assessment_year"),
+    first_year = whole("first_year"),
+    last_assessment_year = whole("last_assessment_year", missing_ok = TRUE),
+    first_projection_year = whole("first_projection_year", missing_ok = TRUE),
     last_projection_year = whole("last_projection_year"),
     ci = suppressWarnings(as.numeric(kv[["ci"]])), boxes = whole("boxes"),
     bootstrap_runs = whole("bootstrap_runs"), scenarios = whole("scenarios"),
     partial = kv[["partial"]] == "yes", program = kv[["program"]],
     control_file = kv[["control_file"]])
+  # Without the control file the report does not know the last assessment year and treats
+  # every year as a projection year; it then names the first projection year.
+  if (is.na(info$first_projection_year)) {
+    if (is.na(info$last_assessment_year))
+      file_error(path, "neither last_assessment_year nor first_projection_year is given")
+    info$first_projection_year <- info$last_assessment_year + 1L
+  }
+  if (info$first_projection_year < info$first_year ||
+      info$first_projection_year > info$last_projection_year + 1L)
+    file_error(path, "first_projection_year ", info$first_projection_year, " lies outside the years ",
+               info$first_year, " to ", info$last_projection_year)
   if (is.na(info$ci) || info$ci <= 0 || info$ci > 100)
     file_error(path, "ci is '", kv[["ci"]], "', not a level in percent")
   if (!info$boxes %in% 1:2) file_error(path, "boxes is ", info$boxes, ", not 1 or 2")
@@ -164,7 +184,7 @@ check_box_file <- function(kind, d, b, info, path) {
   if (info$partial) return(invisible())
   runs <- info$bootstrap_runs + 1L
   years <- info$last_projection_year - info$first_year + 1L
-  proj <- info$last_projection_year - info$last_assessment_year
+  proj <- info$last_projection_year - info$first_projection_year + 1L
   S <- info$scenarios
   expect_rows <- function(n, want, what) {
     if (n != want)
@@ -206,9 +226,11 @@ check_box_file <- function(kind, d, b, info, path) {
 # The strategy matrices from one row per scenario to one row per scenario and year.
 matrix_long <- function(d, info, path) {
   cols <- names(d)[-(1:3)]
-  years <- if (all(grepl("^[0-9]+$", cols))) as.integer(cols) else
-    if (all(grepl("^Y[0-9]+$", cols))) info$last_assessment_year + as.integer(sub("^Y", "", cols)) else
-      file_error(path, "year columns '", paste(cols, collapse = ","), "' are not years")
+  years <- as.character(seq(info$first_projection_year, info$last_projection_year))
+  if (!identical(cols, years))
+    file_error(path, "year columns '", paste(cols, collapse = ","), "' are not the projection ",
+               "years ", years[1], " to ", years[length(years)])
+  years <- as.integer(years)
   long <- data.frame(
     table = rep(d$table, times = length(cols)), scenario = rep(d$scenario, times = length(cols)),
     label = rep(d$label, times = length(cols)), year = rep(years, each = nrow(d)),
@@ -223,7 +245,7 @@ print.hakecast_run <- function(x, ...) {
   cat(" ", i$boxes, if (i$boxes == 1) "box," else "boxes,", i$scenarios,
       if (i$scenarios == 1) "scenario," else "scenarios,", i$bootstrap_runs,
       "bootstrap runs, years", i$first_year, "to", i$last_projection_year,
-      "(projection from", paste0(i$last_assessment_year + 1L, "),"), "ci", paste0(i$ci, "%"), "\n")
+      "(projection from", paste0(i$first_projection_year, "),"), "ci", paste0(i$ci, "%"), "\n")
   cat("  scenarios:", paste0(seq_along(i$labels), " ", i$labels, collapse = "; "), "\n")
   cat("  units: SSB", i$units[["ssb"]], "| yield", i$units[["yield"]], "| recruits",
       i$units[["recruits"]], "| F", i$units[["f"]], "\n")

@@ -29,7 +29,7 @@ figure_list <- function(run) {
   n <- info$scenarios
   cols <- min(3L, n)
   rows <- ceiling(n / 3)
-  years <- info$last_projection_year - info$last_assessment_year
+  years <- info$last_projection_year - info$first_projection_year + 1L
   out <- list()
   add <- function(name, plot, width, height)
     out[[length(out) + 1L]] <<- list(name = name, plot = plot, width = width, height = height)

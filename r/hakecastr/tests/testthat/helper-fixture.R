@@ -32,6 +32,7 @@ write_fixture <- function(dir, boxes = 1L, boots = 3L, partial = FALSE, blim = T
   units <- c(SSBIO = "thousand t", YIELD = "t", BIO_f = "thousand t", BIO_t = "thousand t",
              SSNUM = "thousands", RECRT = "thousands", Fapex = "per year", Fcurr = "per year")
   info <- c(first_year = first, last_assessment_year = last_a, last_projection_year = last_p,
+            first_projection_year = last_a + 1L,
             ci = 80, boxes = boxes, bootstrap_runs = boots, scenarios = S,
             stats::setNames(labels, paste0("label_", seq_len(S))),
             unit_numbers = "thousands", unit_weights = "kg", unit_ssb = "thousand t",
@@ -101,9 +102,11 @@ write_fixture <- function(dir, boxes = 1L, boots = 3L, partial = FALSE, blim = T
                file.path(dir, sprintf("quadrants-%d.csv", b)))
   }
   sr <- expand.grid(run = runs, box = seq_len(boxes))
-  write_tidy(data.frame(sr, alpha = 1000, beta = 0), file.path(dir, "sr-params.csv"))
-  sel <- expand.grid(age = 1:4, fleet = 1L, box = seq_len(boxes))
-  write_tidy(data.frame(box = sel$box, fleet = sel$fleet, age = sel$age, selectivity = 1),
+  write_tidy(data.frame(sr, sr_type = 0, parm_1 = 1000, parm_2 = 0, std_dev = 0.4, rho = 0),
+             file.path(dir, "sr-params.csv"))
+  sel <- expand.grid(age = 1:4, run = runs, fleet = 0:1, box = seq_len(boxes))
+  write_tidy(data.frame(box = sel$box, fleet = sel$fleet, age = sel$age, run = sel$run,
+                        selectivity = c(0.5, 1, 1, 1)),
              file.path(dir, "selectivity.csv"))
   dir
 }

@@ -53,9 +53,14 @@ test_that("damaged files are errors naming the file", {
       l[3] <- paste(f, collapse = ",")
       writeLines(l, p)
     }),
-    list(file = "matrix-1.csv", what = "year columns", how = function(p) {
+    list(file = "matrix-1.csv", what = "are not the projection years 2004 to 2008", how = function(p) {
       l <- readLines(p)
       l[1] <- sub("2008$", "later", l[1])
+      writeLines(l, p)
+    }),
+    list(file = "sr-params.csv", what = "columns are not", how = function(p) {
+      l <- readLines(p)
+      l[1] <- sub("rho", "rho2", l[1])
       writeLines(l, p)
     }),
     list(file = "run-info.csv", what = "key 'scenarios' missing", how = function(p) {

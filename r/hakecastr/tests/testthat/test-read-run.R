@@ -106,3 +106,17 @@ test_that("a run that did not finish is refused by the report unless partial = T
   run <- read_run(dir, report = report, report_args = r$args, partial = TRUE, quiet = TRUE)
   expect_true(run$info$partial)
 })
+
+test_that("a report made without the control file: no assessment years, and the fan says so", {
+  r <- made_run("one_boot")
+  out <- scratch_dir("no-control")
+  run <- read_run(r$dir, report = programs()[["report"]], quiet = TRUE,
+                  report_args = c("--out", out, "--blim", "1.4"))
+  expect_identical(run$folder, normalizePath(out))
+  expect_true(is.na(run$info$last_assessment_year))
+  expect_identical(run$info$first_projection_year, run$info$first_year)
+  p <- plot_fan(run, "SSBIO")
+  expect_match(p$labels$caption, "not told apart")
+  expect_s3_class(plot_kobe(run), "ggplot")
+  expect_equal(unique(run$matrix$year), run$info$first_year:run$info$last_projection_year)
+})
