@@ -139,9 +139,11 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
     ggplot2::geom_line(data = long_lines,
                        ggplot2::aes(x = year, y = value, linetype = line), colour = "#08306b")
   if (nrow(refs) > 0L)
-    p <- p + ggplot2::geom_text(data = refs, ggplot2::aes(x = first, y = value, label = name,
-                                                          colour = colour, vjust = vjust),
-                                hjust = 0, size = 3) +
+    # On a pale box, so a line of data crossing the label leaves it readable.
+    p <- p + ggplot2::geom_label(data = refs, ggplot2::aes(x = first, y = value, label = name,
+                                                           colour = colour, vjust = vjust),
+                                 hjust = 0, size = 3, fill = grDevices::adjustcolor("white", 0.75),
+                                 label.size = 0, label.padding = ggplot2::unit(0.1, "lines")) +
       ggplot2::scale_colour_identity()
   p + ggplot2::facet_wrap(~scenario_title, ncol = min(3L, length(scen))) +
     ggplot2::scale_fill_manual(values = fills, name = NULL) +
@@ -185,6 +187,13 @@ reference_lines <- function(run, box, class) {
                       value = c(r$blim, r$bpa, r$btrigger),
                       colour = c("#cb181d", "#ec7014", "#238b45"))
     out <- out[!is.na(out$value), , drop = FALSE]
+    # Levels that coincide (MSY Btrigger defaults to Bpa) share one line and one label.
+    same <- duplicated(out$value)
+    for (i in which(same)) {
+      first <- match(out$value[i], out$value)
+      out$name[first] <- paste(out$name[first], "=", out$name[i])
+    }
+    out <- out[!same, , drop = FALSE]
     # The lowest label under its line, the others above theirs: Blim and Bpa lie close.
     out$vjust <- if (nrow(out) > 1L) ifelse(out$value == min(out$value), 1.35, -0.35) else
       rep(-0.35, nrow(out))

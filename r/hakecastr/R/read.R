@@ -121,12 +121,12 @@ read_info <- function(path) {
   missing <- setdiff(info_keys, names(kv))
   if (length(missing) > 0) file_error(path, "key '", missing[1], "' missing")
   whole <- function(key, missing_ok = FALSE) {
-    if (missing_ok && (!key %in% names(kv) || kv[[key]] == "NA")) return(NA_integer_)
+    if (missing_ok && (!key %in% names(kv) || is.na(kv[[key]]))) return(NA_integer_)
     v <- suppressWarnings(as.numeric(kv[[key]]))
     if (is.na(v) || v != trunc(v)) file_error(path, key, " is '", kv[[key]], "', not a whole number")
     as.integer(v)
   }
-  if (kv[["first_year"]] == "NA")
+  if (is.na(kv[["first_year"]]))
     file_error(path, "first_year is NA: the report did not know the calendar years (give ",
                "hakecast-report the run's control file with --control)")
   if (!kv[["partial"]] %in% c("yes", "no"))
@@ -161,7 +161,7 @@ read_info <- function(path) {
   unit_keys <- grep("^unit_", info_keys, value = TRUE)
   info$units <- stats::setNames(unname(kv[unit_keys]), sub("^unit_", "", unit_keys))
   level <- function(key) {
-    if (!key %in% names(kv) || kv[[key]] == "NA") return(NA_real_)
+    if (!key %in% names(kv) || is.na(kv[[key]])) return(NA_real_)
     v <- suppressWarnings(as.numeric(kv[[key]]))
     if (is.na(v)) file_error(path, key, " is '", kv[[key]], "', not a number")
     v

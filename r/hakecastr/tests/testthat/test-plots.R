@@ -43,9 +43,10 @@ test_that("every figure builds with its layers and data on each kind of run", {
       }
       # SSB carries the reference levels given to the report.
       p <- plot_fan(run, "SSBIO", box = b)
-      expect_true(all(c("GeomHline", "GeomText") %in% geoms(p)))
+      expect_true(all(c("GeomHline", "GeomLabel") %in% geoms(p)))
       expect_equal(layer_of(p, "GeomHline")$value, c(1.4, 1.7))
-      expect_identical(layer_of(p, "GeomText")$name, c("Blim", "Bpa"))
+      # MSY Btrigger defaults to Bpa: one line, one label.
+      expect_identical(layer_of(p, "GeomLabel")$name, c("Blim", "Bpa = MSY Btrigger"))
       # Kobe: quadrants, the last year's runs, the median path and the report's corner shares.
       p <- plot_kobe(run, box = b)
       g <- geoms(p)
