@@ -71,4 +71,6 @@ echo "=== drawing the figures with hakecastr"
 R_LIBS="$rlib" Rscript -e 'a <- commandArgs(TRUE); run <- hakecastr::read_run(a[1]); print(run)
   f <- hakecastr::save_figures(run, a[2]); cat(length(f), "figures written to", a[2], "\n")' \
   "$work" "$work/report"
+# Written again so that its page shows the figures now in its folder.
+"$(pwd)/build/demo/hakecast-report" "${report_args[@]}" "$work" >/dev/null
 echo "=== report: open $work/report/index.html"
