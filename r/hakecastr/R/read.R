@@ -13,8 +13,19 @@ read_run <- function(dir, report = NULL, partial = FALSE, report_args = characte
   folder <- tidy_folder(dir, report_args)
   if (is.null(folder) || length(report_args) > 0) {
     folder <- make_report(dir, report, partial, report_args, quiet)
+  } else {
+    warn_if_stale(dir, folder)
   }
   read_tidy(folder, partial)
+}
+
+# A report older than the run's tables may be from an earlier projection in the same folder.
+warn_if_stale <- function(dir, folder) {
+  table <- file.path(dir, "SSBIO-1.OUT")
+  info <- file.path(folder, "run-info.csv")
+  if (file.exists(table) && file.mtime(table) > file.mtime(info))
+    warning(info, " is older than ", table, ": the report may be from an earlier run in this ",
+            "folder; make it again with read_run(dir, report_args = ...)", call. = FALSE)
 }
 
 # The folder holding run-info.csv: `dir` itself, its report/ folder, or the --out folder of the

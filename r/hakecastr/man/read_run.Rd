@@ -68,7 +68,8 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
   fewer fields, or fewer rows than \file{run-info.csv} promises), a header that differs from the
   one \code{hakecast-report} writes, or a value that is not a number where a number belongs stops
   with an error that names the file (and line). A folder with neither tidy exports nor per-run
-  tables is an error naming the table it looked for.
+  tables is an error naming the table it looked for. A report folder older than the run's
+  \file{SSBIO-1.OUT} gives a warning: it may be from an earlier run in the same folder.
 }
 \seealso{\code{\link{plot_fan}}, \code{\link{save_figures}}}
 \examples{

@@ -93,6 +93,9 @@ test_that("read_run makes the report when the run has none and says so", {
   expect_identical(run$info$bootstrap_runs, 1L)
   # Read again: the exports are there, nothing is run.
   expect_silent(read_run(dir))
+  # The run projected again after its report: the report is stale.
+  Sys.setFileTime(file.path(dir, "SSBIO-1.OUT"), Sys.time() + 60)
+  expect_warning(read_run(dir), "run-info.csv is older than .*SSBIO-1.OUT")
 })
 
 test_that("a run that did not finish is refused by the report unless partial = TRUE", {
