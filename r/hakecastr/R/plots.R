@@ -113,6 +113,11 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
                band = ci_name),
     data.frame(bands[c("scenario_title", "year")], lo = bands$q25, hi = bands$q75,
                band = "50% band"))
+  # An inner band only inside a wider one.
+  if (info$ci <= 50) {
+    long_bands <- long_bands[long_bands$band == ci_name, , drop = FALSE]
+    fills <- fills[1]
+  }
   long_bands$band <- factor(long_bands$band, levels = names(fills))
   long_lines <- rbind(
     data.frame(bands[c("scenario_title", "year")], value = bands$median, line = "median"),

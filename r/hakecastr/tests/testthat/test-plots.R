@@ -96,6 +96,9 @@ test_that("asking for what the run lacks lists what it has", {
          "table p_red is not in this run; it has p_green, p_ssb_below_blim"),
     list(quote(plot_fan(list(), "SSBIO")), "run must be what read_run\\(\\) returns"))
   for (cs in cases) expect_error(eval(cs[[1]]), cs[[2]], label = deparse(cs[[1]]))
+  # A run at the 50% level draws its band once.
+  run$info$ci <- 50
+  expect_setequal(as.character(layer_of(plot_fan(run), "GeomRibbon")$band), "50% band")
   no_risk <- read_run(write_fixture(scratch_dir("norisk"), blim = FALSE))
   expect_error(plot_risk(no_risk), "no risk table for box 1 \\(risk-1.csv\\).*--blim")
   expect_identical(unique(no_risk$matrix$table), "p_green")
