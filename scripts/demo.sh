@@ -43,7 +43,7 @@ fi
 # Report: decision, risk and catch-option tables and the tidy exports of the finished run.
 cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
 ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
-report_args=(--control "$work/$ctl")
+report_args=(--control "$work/$ctl" --console "$work/console.txt")
 [ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
 # The reference points of the advice based on the plaice assessment, in thousand tonnes.
 [ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599)
