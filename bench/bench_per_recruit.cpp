@@ -33,8 +33,8 @@ std::unique_ptr<PrRun> make_run(int which, bool curves) {
       gr.type = 1;
       gr.p = {0, 90.0 + 5.0 * b, 0.25, -0.4, 1.0, 1e-5, 3.0, g == 0 ? 0.0 : 6.0};
     }
-    run->ctx.stats.sr(2, b) = 1000.0;
-    run->ctx.stats.sr(3, b) = 1.5;
+    run->ctx.stats.sr(hake::SrRow::kAlpha, b) = 1000.0;
+    run->ctx.stats.sr(hake::SrRow::kBeta, b) = 1.5;
   }
   c.weight_type = curves ? 0 : 2;
   c.yr_box = which == kOneBox ? 1 : 0;
@@ -50,7 +50,7 @@ void BM_ObjectiveYr(benchmark::State& state) {
   double x[2] = {0.3, 0.4};
   for (auto _ : state) {
     x[0] = x[0] < 1.0 ? x[0] + 1e-4 : 0.3;
-    benchmark::DoNotOptimize(hake::objective_yr(run->ctx, x, nx));
+    benchmark::DoNotOptimize(hake::objective_yr(run->ctx, x, nx, hake::PrObjective::kYieldPerRecruit).objective);
   }
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -63,7 +63,9 @@ void BM_PreparedEvaluation(benchmark::State& state) {
   double x[2] = {0.3, 0.4};
   for (auto _ : state) {
     x[0] = x[0] < 1.0 ? x[0] + 1e-4 : 0.3;
-    benchmark::DoNotOptimize(hake::evaluate_per_recruit(run->ctx, run->ctx.pr, x, nx));
+    benchmark::DoNotOptimize(
+        hake::evaluate_per_recruit(run->ctx, run->ctx.pr, x, nx, hake::PrObjective::kYieldPerRecruit, run->ctx.pr.equilibrium)
+            .objective);
   }
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -3,8 +3,8 @@
 # byte-identical files and console output: results must not depend on the compiler.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-gcc_dir="${1:-build/gcc}"
-clang_dir="${2:-build/clang}"
+gcc_dir="$(cd "${1:-build/gcc}" && pwd)"
+clang_dir="$(cd "${2:-build/clang}" && pwd)"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/hakecast-compare.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 checked=0
@@ -13,16 +13,17 @@ for exe in new-hakecast hakecast; do
     ex="${ex%/}"
     name="$(basename "$ex")"
     [ -f "$ex/stdin.txt" ] || continue
-    for build in "$gcc_dir" "$clang_dir"; do
-      out="$scratch/$exe-$name-$(basename "$build")"
+    for side in a b; do
+      build="$gcc_dir"
+      [ "$side" = b ] && build="$clang_dir"
+      out="$scratch/$exe-$name-$side"
       mkdir -p "$out"
       find "$ex" -maxdepth 1 -type f ! -name README.md -exec cp {} "$out/" \;
       status=0
-      (cd "$out" && "$OLDPWD/$build/$exe" < stdin.txt > console.txt 2>&1) || status=$?
+      (cd "$out" && "$build/$exe" < stdin.txt > console.txt 2>&1) || status=$?
       echo "$status" > "$out/status.txt"
     done
-    if ! diff -r "$scratch/$exe-$name-$(basename "$gcc_dir")" \
-        "$scratch/$exe-$name-$(basename "$clang_dir")" > "$scratch/diff.txt"; then
+    if ! diff -r "$scratch/$exe-$name-a" "$scratch/$exe-$name-b" > "$scratch/diff.txt"; then
       echo "compare: $exe on $ex differs between $gcc_dir and $clang_dir"
       head -40 "$scratch/diff.txt"
       exit 1

@@ -73,6 +73,21 @@ fi
 run_config sanitize -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_SANITIZE=ON \
   -DHAKE_BENCHMARKS=OFF
 
+# Smoke run of the fuzz targets (Clang libFuzzer); each target counts as one test.
+echo "=== fuzz: ${HAKE_FUZZ_SECONDS:-30}s per target"
+if bash scripts/fuzz.sh "${HAKE_FUZZ_SECONDS:-30}" >build/fuzz.log 2>&1; then
+  sed -n '/^=== fuzz summary/,$p' build/fuzz.log
+else
+  cat build/fuzz.log
+  failed=1
+fi
+if [[ "$(tail -1 build/fuzz.log)" =~ ([0-9]+)\ passed,\ ([0-9]+)\ failed ]]; then
+  summaries+=("fuzz: ${BASH_REMATCH[2]} tests failed out of $((BASH_REMATCH[1] + BASH_REMATCH[2]))")
+else
+  summaries+=("fuzz: FAILED to build or run")
+  failed=1
+fi
+
 # The R package: built, installed into a private library under build/, and checked with its
 # tests running the GCC build's programs.
 run_r() {

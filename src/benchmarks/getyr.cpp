@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "benchmarks/per_recruit.hpp"
 #include "dynamics/stock_recruit.hpp"
@@ -44,225 +45,342 @@ void trace_line(RunContext& ctx, T v) {
   ctx.console.out() << ' ' << std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)) << '\n';
 }
 
+// The per-recruit curve of the run as the searches walk it: every evaluation hands on the
+// equilibrium it leaves (see Equilibrium).
+struct Curve {
+  RunContext& ctx;
+  PerRecruitWork& work;
+  int nb;       // boxes
+  int nv;       // F multipliers: one per box, or one for both sexes
+  bool shared;  // sex-specific run with one relation
+
+  PerRecruitResult at(const double* F, int n, PrObjective type) {
+    const PerRecruitResult r = evaluate_per_recruit(ctx, work, F, n, type, work.equilibrium);
+    work.equilibrium = r.equilibrium;
+    return r;
+  }
+  PerRecruitResult at(const double* F, PrObjective type) { return at(F, nv, type); }
+
+  // Spawning stock per recruit that drives a shared relation: sex sr_box's, or both sexes'.
+  double driving(double s1, double s2) const {
+    double s = 0.0;
+    const double v[2] = {s1, s2};
+    for (int i = 1; i <= nb; ++i)
+      if (i == ctx.cntrl.sr_box || ctx.cntrl.sr_box >= 3) s = s + v[i - 1];
+    return s;
+  }
+};
+
+std::size_t at_box(int b) { return static_cast<std::size_t>(b - 1); }
+
+// Minimises minus the objective from x[0..nv-1] with the run's random restarts.
+void minimise(Curve& cv, SimplexWork& simplex, double* x, PrObjective type) {
+  auto objective = [&cv, type](const double* v, int n) { return cv.at(v, n, type).objective; };
+  estimate(cv.ctx, objective, x, cv.nv, simplex, kRestartLimit);
+}
+
+// Fmax: the maximum of the yield-per-recruit curve, from 0.4 shared among the multipliers.
+// x keeps the minimiser's result and value (the start of the MSY search).
+ReferencePoint find_fmax(Curve& cv, SimplexWork& simplex, double* x) {
+  const PrObjective type = PrObjective::kYieldPerRecruit;
+  for (int i = 0; i < cv.nv; ++i) x[i] = kFmaxStart / cv.nv;
+  x[cv.nv] = cv.at(x, type).objective;
+  minimise(cv, simplex, x, type);
+  const PerRecruitResult r = cv.at(x, type);
+  ReferencePoint p;
+  for (int b = 1; b <= cv.nb; ++b) {
+    p.f[at_box(b)] = cv.shared ? x[0] : x[b - 1];
+    p.ypr[at_box(b)] = r.ypr_of(b);
+    p.sspr[at_box(b)] = r.sspr_of(b);
+  }
+  return p;
+}
+
+// F0.1: walk down from Fmax until the slope of the curve exceeds a tenth of its slope at 0.
+ReferencePoint find_f01(Curve& cv, const ReferencePoint& fmax) {
+  const PrObjective type = PrObjective::kYieldPerRecruit;
+  double F[2] = {0.0, 0.0};
+  for (int i = 0; i < cv.nv; ++i) F[i] = kNearZero;
+  const PerRecruitResult origin = cv.at(F, type);
+  double slope[3] = {0.0, 0.0, 0.0};
+  for (int b = 1; b <= cv.nb; ++b) slope[b] = kTenth * origin.ypr_of(b) / kNearZero;
+  if (cv.shared) slope[1] = kTenth * std::fabs(origin.objective) / kNearZero;
+  ReferencePoint p;
+  PerRecruitResult last;
+  for (int b = 1; b <= cv.nv; ++b) {
+    for (int i = 0; i < cv.nv; ++i) F[i] = fmax.f[static_cast<std::size_t>(i)];
+    last = cv.at(F, type);
+    double previous = std::fabs(last.objective);
+    for (;;) {
+      if (!(F[b - 1] >= kStep)) break;  // written so that F not a number ends it too
+      F[b - 1] = F[b - 1] - kStep;
+      last = cv.at(F, type);
+      const double current = std::fabs(last.objective);
+      if ((previous - current) / kStep > slope[b]) break;
+      previous = current;
+    }
+    p.f[at_box(b)] = F[b - 1];
+    p.ypr[at_box(b)] = last.ypr_of(b);
+    p.sspr[at_box(b)] = last.sspr_of(b);
+  }
+  if (cv.shared) {
+    p.f[1] = p.f[0];
+    p.ypr[1] = last.ypr_of(2);
+    p.sspr[1] = last.sspr_of(2);
+  }
+  return p;
+}
+
+// F giving 90% of the maximum yield per recruit (one multiplier only): down from Fmax.
+ReferencePoint find_f90(Curve& cv, const ReferencePoint& fmax, int yr_box) {
+  const PrObjective type = PrObjective::kYieldPerRecruit;
+  const double target = (yr_box == 1 || yr_box == 2) ? fmax.ypr[at_box(yr_box)] : fmax.ypr[0] + fmax.ypr[1];
+  double F[1] = {fmax.f[0]};
+  PerRecruitResult r;
+  for (;;) {
+    F[0] = F[0] - kStep;
+    r = cv.at(F, type);
+    if (!(F[0] >= kStep) || std::fabs(r.objective) <= kNinety * target) break;
+  }
+  ReferencePoint p;
+  for (int b = 1; b <= cv.nb; ++b) {
+    p.f[at_box(b)] = F[0];
+    p.ypr[at_box(b)] = r.ypr_of(b);
+    p.sspr[at_box(b)] = r.sspr_of(b);
+  }
+  return p;
+}
+
+// 75% of Fmax.
+ReferencePoint find_f75(Curve& cv, const ReferencePoint& fmax) {
+  double F[2] = {0.0, 0.0};
+  for (int i = 0; i < cv.nv; ++i) F[i] = 0.75 * fmax.f[static_cast<std::size_t>(i)];
+  const PerRecruitResult r = cv.at(F, PrObjective::kYieldPerRecruit);
+  ReferencePoint p;
+  for (int b = 1; b <= cv.nb; ++b) {
+    p.f[at_box(b)] = cv.shared ? F[0] : F[b - 1];
+    p.ypr[at_box(b)] = r.ypr_of(b);
+    p.sspr[at_box(b)] = r.sspr_of(b);
+  }
+  return p;
+}
+
+// Spawning stock per recruit at F = 0 of every box, the divisor of the SPR values.
+std::array<double, 2> unfished(Curve& cv) {
+  const double F[2] = {0.0, 0.0};
+  const PerRecruitResult r = cv.at(F, PrObjective::kYieldPerRecruit);
+  std::array<double, 2> spr0{};
+  for (int b = 1; b <= cv.nb; ++b) spr0[at_box(b)] = r.sspr_of(b);
+  return spr0;
+}
+
+struct SprPoints {
+  ReferencePoint f20, f30, f40;
+};
+
+// F at 20%, 30% and 40% of the unfished spawning stock per recruit: one walk down from
+// Fmax + 0.2 per multiplier, recording at most one threshold per step. A threshold the walk
+// never reaches (no unfished spawning stock) stays 0.
+SprPoints find_spr(Curve& cv, const ReferencePoint& fmax, const std::array<double, 2>& spr0, int r) {
+  const PrObjective type = PrObjective::kYieldPerRecruit;
+  SprPoints pts;
+  double F[2] = {0.0, 0.0};
+  for (int b = 1; b <= cv.nv; ++b) {
+    for (int i = 0; i < cv.nv; ++i) F[i] = fmax.f[static_cast<std::size_t>(i)] + kSprStart;
+    bool have20 = false, have30 = false;
+    PerRecruitResult e;
+    auto record = [&](ReferencePoint& p) {
+      p.f[at_box(b)] = F[b - 1];
+      p.sspr[at_box(b)] = e.sspr_of(b);
+      p.ypr[at_box(b)] = e.ypr_of(b);
+      if (cv.shared) {
+        p.sspr[1] = e.sspr_of(2);
+        p.ypr[1] = e.ypr_of(2);
+      }
+    };
+    for (;;) {
+      for (int i = 0; i < cv.nv; ++i) F[i] = F[i] - kStep;
+      e = cv.at(F, type);
+      const double ratio = cv.shared ? cv.driving(e.sspr_of(1), e.sspr_of(2)) / cv.driving(spr0[0], spr0[1])
+                                     : e.sspr_of(b) / spr0[at_box(b)];
+      if constexpr (kTraceSprSearch) {
+        trace_line(cv.ctx, r);
+        trace_line(cv.ctx, ratio);
+        trace_line(cv.ctx, 3);
+      }
+      if (ratio >= kSpr20 && !have20) {
+        record(pts.f20);
+        have20 = true;
+      } else if (ratio >= kSpr30 && !have30) {
+        record(pts.f30);
+        have30 = true;
+      } else if (ratio >= kSpr40) {
+        record(pts.f40);
+        break;
+      }
+      double highest = F[0];
+      for (int i = 1; i < cv.nv; ++i) highest = F[i] > highest ? F[i] : highest;
+      if (!(highest >= kSprFloor)) break;
+    }
+    if constexpr (kTraceSprSearch) trace_line(cv.ctx, 4);
+  }
+  if (cv.shared) {
+    pts.f20.f[1] = pts.f20.f[0];
+    pts.f30.f[1] = pts.f30.f[0];
+    pts.f40.f[1] = pts.f40.f[0];
+  }
+  return pts;
+}
+
+// F at MSY: the minimiser on minus the equilibrium yield from the Fmax result x for a
+// Beverton-Holt or Ricker relation; for the two-line and constant relations the F where the
+// spawning stock per recruit comes down to the hinge (or Fmax when it is above it at Fmax).
+ReferencePoint find_msy(Curve& cv, SimplexWork& simplex, double* x, const ReferencePoint& fmax) {
+  const PrObjective type = PrObjective::kEquilibriumYield;
+  const Cntrl& c = cv.ctx.cntrl;
+  const Statistics& st = cv.ctx.stats;
+  ReferencePoint p;
+  if (c.sr_type(1) == 1 || c.sr_type(1) == 2) {
+    minimise(cv, simplex, x, type);
+    const PerRecruitResult r = cv.at(x, type);
+    for (int b = 1; b <= cv.nb; ++b) {
+      p.f[at_box(b)] = cv.shared ? x[0] : x[b - 1];
+      p.yield[at_box(b)] = r.equilibrium.yield[at_box(b)];
+      p.sspr[at_box(b)] = r.sspr_of(b);
+      p.ssb[at_box(b)] = r.equilibrium.ssb[at_box(b)];
+    }
+    return p;
+  }
+  double F[2] = {0.0, 0.0};
+  for (int b = 1; b <= cv.nb; ++b) {
+    const std::size_t bi = at_box(b);
+    const double alpha = st.sr(SrRow::kAlpha, b);
+    const double beta = st.sr(SrRow::kBeta, b);
+    const double hinge = 1000.0 * beta / alpha;  // spawning stock per recruit at the plateau
+    if (kMsyAtFmaxForOtherRelations || fmax.sspr[bi] > hinge) {
+      p.f[bi] = fmax.f[bi];
+      p.yield[bi] = alpha * fmax.ypr[bi] / 1000.0;
+      p.sspr[bi] = fmax.sspr[bi];
+      p.ssb[bi] = alpha * fmax.sspr[bi] / 1000.0;
+    } else {
+      const int mv = cv.shared ? 0 : b - 1;
+      for (int i = 0; i < cv.nv; ++i) F[i] = fmax.f[static_cast<std::size_t>(i)];
+      PerRecruitResult e;
+      for (;;) {
+        for (int i = 0; i < cv.nv; ++i) F[i] = F[i] - kStep;
+        e = cv.at(F, type);
+        const double s = cv.shared ? cv.driving(e.sspr_of(1), e.sspr_of(2)) : e.sspr_of(b);
+        if (s >= hinge) break;
+        // Below the hinge even unfished: stop at the floor of the other searches.
+        if (!(F[mv] >= kStep)) break;
+      }
+      p.f[bi] = F[mv];
+      p.sspr[bi] = e.sspr_of(b);
+      p.yield[bi] = alpha * e.ypr_of(b) / 1000.0;
+      p.ssb[bi] = alpha * p.sspr[bi] / 1000.0;
+      if (cv.shared) {
+        p.sspr[1] = e.sspr_of(2);
+        p.yield[1] = p.yield[0];
+      }
+    }
+  }
+  if (cv.shared) p.f[1] = p.f[0];
+  return p;
+}
+
+// Equilibrium spawning stock at a point, and the equilibrium yield where the record keeps it:
+// the recruitment its spawning stock per recruit supports times the per-recruit values.
+void add_equilibrium(RunContext& ctx, int nb, ReferencePoint& p, bool yield) {
+  for (int b = 1; b <= nb; ++b) {
+    const double e = equilibrium_rec(ctx, b, p.sspr[at_box(b)], p.sspr[at_box(nb)]);
+    p.ssb[at_box(b)] = e * p.sspr[at_box(b)];
+    if (yield) p.yield[at_box(b)] = e * p.ypr[at_box(b)];
+  }
+}
+
+void add_spr(int nb, ReferencePoint& p, const std::array<double, 2>& spr0) {
+  for (int b = 1; b <= nb; ++b) p.spr[at_box(b)] = p.sspr[at_box(b)] / spr0[at_box(b)];
+}
+
+constexpr PointFields kMsyFields{Bench::kFMsy, Bench::kMsy, Bench::kYprMsy, Bench::kSsprMsy, Bench::kSprMsy, Bench::kSsbMsy};
+constexpr PointFields kFmaxFields{Bench::kFMax, 0, Bench::kYprMax, Bench::kSsprMax, Bench::kSprMax, Bench::kSsbMax};
+constexpr PointFields kF01Fields{Bench::kF01, 0, Bench::kYprF01, Bench::kSsprF01, Bench::kSprF01, Bench::kSsbF01};
+constexpr PointFields kF20Fields{Bench::kF20, 0, Bench::kYprF20, Bench::kSsprF20, 0, Bench::kSsbF20};
+constexpr PointFields kF30Fields{Bench::kF30, 0, Bench::kYprF30, Bench::kSsprF30, 0, Bench::kSsbF30};
+constexpr PointFields kF40Fields{Bench::kF40, 0, Bench::kYprF40, Bench::kSsprF40, 0, Bench::kSsbF40};
+constexpr PointFields kF90Fields{Bench::kF90, Bench::kYF90, Bench::kYprF90, Bench::kSsprF90, 0, Bench::kSsbF90};
+constexpr PointFields kF75Fields{Bench::kF75, Bench::kYF75, Bench::kYprF75, Bench::kSsprF75, 0, Bench::kSsbF75};
+
+// Writes the members of a point that the record keeps, for boxes 1..boxes.
+void store(Statistics& st, int r, int boxes, const ReferencePoint& p, const PointFields& k) {
+  for (int b = 1; b <= boxes; ++b) {
+    const std::size_t bi = at_box(b);
+    const std::pair<int, double> v[] = {{k.f, p.f[bi]},       {k.yield, p.yield[bi]}, {k.ypr, p.ypr[bi]},
+                                        {k.sspr, p.sspr[bi]}, {k.spr, p.spr[bi]},     {k.ssb, p.ssb[bi]}};
+    for (const auto& [field, value] : v)
+      if (field != 0) st.benchmarks(r, b, field) = value;
+  }
+}
+
 }  // namespace
 
 void getyr(RunContext& ctx, int r) {
   Cntrl& c = ctx.cntrl;
-  Statistics& st = ctx.stats;
   const int nb = c.n_box;
   const bool shared = c.sr_box > 0;
-  const int nv = shared ? 1 : nb;
   const bool talk = r == 1;
-  auto B = [&](int b, int k) -> double& { return st.benchmarks(r, b, k); };
-  // Spawning stock per recruit that drives a shared relation: sex sr_box's, or both sexes'.
-  auto driving = [&](double s1, double s2) {
-    double s = 0.0;
-    const double v[2] = {s1, s2};
-    for (int i = 1; i <= nb; ++i)
-      if (i == c.sr_box || c.sr_box >= 3) s = s + v[i - 1];
-    return s;
-  };
 
   if (talk) ctx.console.message("COMPUTING YIELD PER RECRUIT STATS");
 
-  PerRecruitWork& work = ctx.pr;
-  prepare_per_recruit(ctx, work);
-  auto objective = [&](const double* v, int n) { return evaluate_per_recruit(ctx, work, v, n); };
-  auto evaluate = [&](const double* v) { return evaluate_per_recruit(ctx, work, v, nv); };
+  prepare_per_recruit(ctx, ctx.pr);
+  Curve cv{ctx, ctx.pr, nb, shared ? 1 : nb, shared};
   SimplexWork simplex(2);
-
   double x[3] = {0.0, 0.0, 0.0};  // Fmax result, later the MSY result (objective value last)
-  double F[3] = {0.0, 0.0, 0.0};  // working multipliers of the searches
-  double spr0[3] = {0.0, 0.0, 0.0};
 
-  // 1. Fmax.
-  c.pr_type = 1;
-  for (int i = 0; i < nv; ++i) x[i] = kFmaxStart / nv;
-  x[nv] = evaluate(x);
-  estimate(ctx, objective, x, nv, simplex, kRestartLimit);
-  evaluate(x);
-  for (int b = 1; b <= nb; ++b) {
-    B(b, 7) = shared ? x[0] : x[b - 1];
-    B(b, 8) = st.yrtemp(b);
-    B(b, 9) = st.srtemp(b);
-  }
-
-  // 2. F0.1: walk down from Fmax until the slope of the curve exceeds a tenth of its slope at 0.
+  ReferencePoint fmax = find_fmax(cv, simplex, x);
   if (talk) ctx.console.message("     F0.1");
-  for (int i = 0; i < nv; ++i) F[i] = kNearZero;
-  double f = evaluate(F);
-  double slope[3] = {0.0, 0.0, 0.0};
-  for (int b = 1; b <= nb; ++b) slope[b] = kTenth * st.yrtemp(b) / kNearZero;
-  if (shared) slope[1] = kTenth * std::fabs(f) / kNearZero;
-  for (int b = 1; b <= nv; ++b) {
-    for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7);
-    double previous = std::fabs(evaluate(F));
-    for (;;) {
-      if (!(F[b - 1] >= kStep)) break;  // written so that F not a number ends it too
-      F[b - 1] = F[b - 1] - kStep;
-      const double current = std::fabs(evaluate(F));
-      if ((previous - current) / kStep > slope[b]) break;
-      previous = current;
-    }
-    B(b, 12) = F[b - 1];
-    B(b, 13) = st.yrtemp(b);
-    B(b, 14) = st.srtemp(b);
-  }
-  if (shared) {
-    B(2, 12) = B(1, 12);
-    B(2, 13) = st.yrtemp(2);
-    B(2, 14) = st.srtemp(2);
-  }
-
-  // 3. F at 90% of the maximum yield per recruit, only with one multiplier.
-  if (nv == 1) {
+  ReferencePoint f01 = find_f01(cv, fmax);
+  ReferencePoint f90;  // all 0 with more than one multiplier
+  if (cv.nv == 1) {
     if (talk) ctx.console.message("     F AT 90% max Y/R");
-    const double target = (c.yr_box == 1 || c.yr_box == 2) ? B(c.yr_box, 8) : B(1, 8) + B(2, 8);
-    F[0] = B(1, 7);
-    for (;;) {
-      F[0] = F[0] - kStep;
-      f = evaluate(F);
-      if (!(F[0] >= kStep) || std::fabs(f) <= kNinety * target) break;
-    }
-    for (int b = 1; b <= nb; ++b) {
-      B(b, 29) = F[0];
-      B(b, 31) = st.yrtemp(b);
-      B(b, 32) = st.srtemp(b);
-    }
-  } else {
-    for (int b = 1; b <= 2; ++b) B(b, 29) = B(b, 31) = B(b, 32) = 0.0;
+    f90 = find_f90(cv, fmax, c.yr_box);
   }
-
-  // 4. 75% of Fmax.
   if (talk) ctx.console.message("     F AT 75% F of max Y/R");
-  for (int i = 0; i < nv; ++i) F[i] = 0.75 * B(i + 1, 7);
-  evaluate(F);
-  for (int b = 1; b <= nb; ++b) {
-    B(b, 34) = shared ? F[0] : F[b - 1];
-    B(b, 36) = st.yrtemp(b);
-    B(b, 37) = st.srtemp(b);
-  }
-
-  // 5. F at 20%, 30% and 40% of the unfished spawning stock per recruit.
+  ReferencePoint f75 = find_f75(cv, fmax);
   if (talk) ctx.console.message("     F AT X% SPR");
-  for (int i = 0; i < nv; ++i) F[i] = 0.0;
-  evaluate(F);
-  for (int b = 1; b <= nb; ++b) spr0[b] = st.srtemp(b);
-  for (int b = 1; b <= nv; ++b) {
-    for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7) + kSprStart;
-    bool have20 = false, have30 = false;
-    auto record = [&](int kf, int ky, int ks) {
-      B(b, kf) = F[b - 1];
-      B(b, ks) = st.srtemp(b);
-      B(b, ky) = st.yrtemp(b);
-      if (shared) {
-        B(2, ks) = st.srtemp(2);
-        B(2, ky) = st.yrtemp(2);
-      }
-    };
-    for (;;) {
-      for (int i = 0; i < nv; ++i) F[i] = F[i] - kStep;
-      evaluate(F);
-      const double ratio = shared ? driving(st.srtemp(1), st.srtemp(2)) / driving(spr0[1], spr0[2])
-                                  : st.srtemp(b) / spr0[b];
-      if constexpr (kTraceSprSearch) {
-        trace_line(ctx, r);
-        trace_line(ctx, ratio);
-        trace_line(ctx, 3);
-      }
-      // At most one threshold per step.
-      if (ratio >= kSpr20 && !have20) {
-        record(17, 18, 19);
-        have20 = true;
-      } else if (ratio >= kSpr30 && !have30) {
-        record(21, 22, 23);
-        have30 = true;
-      } else if (ratio >= kSpr40) {
-        record(25, 26, 27);
-        break;
-      }
-      double highest = F[0];
-      for (int i = 1; i < nv; ++i) highest = F[i] > highest ? F[i] : highest;
-      if (!(highest >= kSprFloor)) break;
-    }
-    if constexpr (kTraceSprSearch) trace_line(ctx, 4);
-  }
-  if (shared) {
-    B(2, 17) = B(1, 17);
-    B(2, 21) = B(1, 21);
-    B(2, 25) = B(1, 25);
-  }
-
-  // 6. MSY.
+  const std::array<double, 2> spr0 = unfished(cv);
+  SprPoints spr = find_spr(cv, fmax, spr0, r);
   if (talk) ctx.console.message("     F at MSY");
-  c.pr_type = 2;
-  if (c.sr_type(1) == 1 || c.sr_type(1) == 2) {
-    estimate(ctx, objective, x, nv, simplex, kRestartLimit);
-    evaluate(x);
-    for (int b = 1; b <= nb; ++b) {
-      B(b, 1) = shared ? x[0] : x[b - 1];
-      B(b, 2) = st.msytemp(b);
-      B(b, 4) = st.srtemp(b);
-      B(b, 6) = st.ssbmsytemp(b);
-    }
-  } else {
-    for (int b = 1; b <= nb; ++b) {
-      const double alpha = st.sr(2, b);
-      const double beta = st.sr(3, b);
-      const double hinge = 1000.0 * beta / alpha;  // spawning stock per recruit at the plateau
-      if (kMsyAtFmaxForOtherRelations || B(b, 9) > hinge) {
-        B(b, 1) = B(b, 7);
-        B(b, 2) = alpha * B(b, 8) / 1000.0;
-        B(b, 4) = B(b, 9);
-        B(b, 6) = alpha * B(b, 9) / 1000.0;
-      } else {
-        const int mv = shared ? 0 : b - 1;
-        for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 7);
-        for (;;) {
-          for (int i = 0; i < nv; ++i) F[i] = F[i] - kStep;
-          evaluate(F);
-          const double s = shared ? driving(st.srtemp(1), st.srtemp(2)) : st.srtemp(b);
-          if (s >= hinge) break;
-          // Below the hinge even unfished: stop at the floor of the other searches.
-          if (!(F[mv] >= kStep)) break;
-        }
-        B(b, 1) = F[mv];
-        B(b, 4) = st.srtemp(b);
-        B(b, 2) = alpha * st.yrtemp(b) / 1000.0;
-        B(b, 6) = alpha * B(b, 4) / 1000.0;
-        if (shared) {
-          B(2, 4) = st.srtemp(2);
-          B(2, 2) = B(1, 2);
-        }
-      }
-    }
-    if (shared) B(2, 1) = B(1, 1);
-  }
+  ReferencePoint msy = find_msy(cv, simplex, x, fmax);
 
-  // 7. Equilibrium spawning stock and yield at each F.
-  for (int b = 1; b <= nb; ++b) {
-    auto E = [&](int k) { return equilibrium_rec(ctx, b, B(b, k), B(nb, k)); };
-    B(b, 11) = E(9) * B(b, 9);
-    B(b, 16) = E(14) * B(b, 14);
-    B(b, 20) = E(19) * B(b, 19);
-    B(b, 24) = E(23) * B(b, 23);
-    B(b, 28) = E(27) * B(b, 27);
-    const double e32 = E(32);
-    B(b, 33) = e32 * B(b, 32);
-    B(b, 30) = e32 * B(b, 31);
-    const double e37 = E(37);
-    B(b, 38) = e37 * B(b, 37);
-    B(b, 35) = e37 * B(b, 36);
-    B(b, 5) = B(b, 4) / spr0[b];
-    B(b, 10) = B(b, 9) / spr0[b];
-    B(b, 15) = B(b, 14) / spr0[b];
-  }
+  // Equilibrium values of every point, once every box's point is known.
+  add_equilibrium(ctx, nb, fmax, false);
+  add_equilibrium(ctx, nb, f01, false);
+  add_equilibrium(ctx, nb, spr.f20, false);
+  add_equilibrium(ctx, nb, spr.f30, false);
+  add_equilibrium(ctx, nb, spr.f40, false);
+  add_equilibrium(ctx, nb, f90, true);
+  add_equilibrium(ctx, nb, f75, true);
+  add_spr(nb, msy, spr0);
+  add_spr(nb, fmax, spr0);
+  add_spr(nb, f01, spr0);
 
-  // 8. Yield per recruit at F MSY.
-  c.pr_type = 1;
-  for (int i = 0; i < nv; ++i) F[i] = B(i + 1, 1);
-  evaluate(F);
-  for (int b = 1; b <= nb; ++b) B(b, 3) = st.yrtemp(b);
+  // Yield per recruit at F MSY.
+  double F[2] = {0.0, 0.0};
+  for (int i = 0; i < cv.nv; ++i) F[i] = msy.f[static_cast<std::size_t>(i)];
+  const PerRecruitResult at_msy = cv.at(F, PrObjective::kYieldPerRecruit);
+  for (int b = 1; b <= nb; ++b) msy.ypr[at_box(b)] = at_msy.ypr_of(b);
+  c.pr_type = 1;  // the objective type last used, as the settings record it
+
+  Statistics& st = ctx.stats;
+  store(st, r, nb, msy, kMsyFields);
+  store(st, r, nb, fmax, kFmaxFields);
+  store(st, r, nb, f01, kF01Fields);
+  store(st, r, nb, spr.f20, kF20Fields);
+  store(st, r, nb, spr.f30, kF30Fields);
+  store(st, r, nb, spr.f40, kF40Fields);
+  store(st, r, nb, f90, kF90Fields);
+  store(st, r, nb, f75, kF75Fields);
 
   if (talk) ctx.console.message("END OF SUBROUTINE GETYR");
 }

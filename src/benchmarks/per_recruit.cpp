@@ -75,7 +75,7 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
             row.w[gi] = previous[g];
           }
         } else {
-          row.w[gi] = st.w(b, g, ap, c.year(2));
+          row.w[gi] = st.w(b, g, ap, c.year(YearSlot::kLastData));
           previous[g] = row.w[gi];
         }
       }
@@ -83,9 +83,11 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
   }
 }
 
-double evaluate_per_recruit(RunContext& ctx, const PerRecruitWork& work, const double* x, int nx) {
+PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWork& work,
+                                      const double* x, int nx, PrObjective type,
+                                      const Equilibrium& previous) {
   const Cntrl& c = ctx.cntrl;
-  Statistics& st = ctx.stats;
+  const Statistics& st = ctx.stats;
   const int nb = c.n_box;
   const bool shared = c.sr_box > 0;
   const bool diffusion = c.model_type == 1;
@@ -162,42 +164,48 @@ double evaluate_per_recruit(RunContext& ctx, const PerRecruitWork& work, const d
     }
   }
 
-  for (int b = 1; b <= 2; ++b) {
-    st.yrtemp(b) = yr[b - 1];
-    st.srtemp(b) = ss[b - 1];
+  PerRecruitResult res;
+  res.equilibrium = previous;
+  for (int b = 0; b < 2; ++b) {
+    res.ypr[static_cast<std::size_t>(b)] = yr[b];
+    res.sspr[static_cast<std::size_t>(b)] = ss[b];
   }
 
   for (int b = 1; b <= nb; ++b) {
     double Sb;
     if (!shared) {
-      Sb = st.srtemp(b);
+      Sb = res.sspr_of(b);
     } else {
       Sb = 0.0;
       for (int i = 1; i <= nb; ++i)
-        if (i == c.sr_box || c.sr_box >= 3) Sb = Sb + st.srtemp(i);
+        if (i == c.sr_box || c.sr_box >= 3) Sb = Sb + res.sspr_of(i);
     }
-    const double y = st.yrtemp(b);
+    const double y = res.ypr_of(b);
+    const std::size_t bi = static_cast<std::size_t>(b - 1);
     if (Sb < 0.0 || y < 0.0) {
       f = kNegativeSum;  // assigned, not added
-    } else if (c.pr_type == 1) {
+    } else if (type == PrObjective::kYieldPerRecruit) {
       if (counts_for_objective(b, c.yr_box)) f = f - y;
-    } else if (c.pr_type == 2) {
-      const double alpha = st.sr(2, b);
-      const double beta = st.sr(3, b);
+    } else {
+      const double alpha = st.sr(SrRow::kAlpha, b);
+      const double beta = st.sr(SrRow::kBeta, b);
+      double& ssb = res.equilibrium.ssb[bi];
       if (c.sr_type(b) == 1)
-        st.ssbmsytemp(b) = Sb * alpha / 1000.0 - beta;
+        ssb = Sb * alpha / 1000.0 - beta;
       else if (c.sr_type(b) == 2)
-        st.ssbmsytemp(b) = std::log(Sb * alpha / 1000.0) / beta;
-      st.msytemp(b) = Sb > 0.0 ? st.ssbmsytemp(b) * y / Sb : 0.0;
-      if (counts_for_objective(b, c.yr_box)) f = f - st.msytemp(b);
+        ssb = std::log(Sb * alpha / 1000.0) / beta;
+      res.equilibrium.yield[bi] = Sb > 0.0 ? ssb * y / Sb : 0.0;
+      if (counts_for_objective(b, c.yr_box)) f = f - res.equilibrium.yield[bi];
     }
   }
-  return f + P;
+  res.objective = f + P;
+  return res;
 }
 
-double objective_yr(RunContext& ctx, const double* x, int nx) {
+PerRecruitResult objective_yr(RunContext& ctx, const double* x, int nx, PrObjective type,
+                              const Equilibrium& previous) {
   prepare_per_recruit(ctx, ctx.pr);
-  return evaluate_per_recruit(ctx, ctx.pr, x, nx);
+  return evaluate_per_recruit(ctx, ctx.pr, x, nx, type, previous);
 }
 
 }  // namespace hake

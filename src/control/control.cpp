@@ -175,12 +175,12 @@ void control(RunContext& ctx) {
   {
     const Group g = group(ctx, src, 3, 0, 0);
     const long long y0 = g.i[0];
-    c.year(4) = g.i[0];
-    c.year(1) = 1;
-    c.year(2) = checked(g.i[1] - y0 + 1, "Last assessment year");
-    c.year(3) = checked(g.i[2] - y0 + 1, "Last projection year");
+    c.year(YearSlot::kFirstCalendar) = g.i[0];
+    c.year(YearSlot::kFirst) = 1;
+    c.year(YearSlot::kLastData) = checked(g.i[1] - y0 + 1, "Last assessment year");
+    c.year(YearSlot::kLast) = checked(g.i[2] - y0 + 1, "Last projection year");
   }
-  const long long y0 = c.year(4);
+  const long long y0 = c.year(YearSlot::kFirstCalendar);
 
   // Group 12.
   {
@@ -258,13 +258,13 @@ void control(RunContext& ctx) {
 
   if (!sex_specific && c.n_box == 2 && c.age(2, 1) != c.age(2, 2))
     throw Fatal({"ERROR: Oldest age must be the same for both stocks/areas"});
-  if (c.sel_type(2) > c.year(2))
+  if (c.sel_type(2) > c.year(YearSlot::kLastData))
     throw Fatal(
         {"ERROR: Last year given for selectivity computations greater than last year in data"});
   for (int k = 1; k <= 2; ++k) {
-    if (c.rec_year(k) < 1 || c.rec_year(k) > c.year(2))
+    if (c.rec_year(k) < 1 || c.rec_year(k) > c.year(YearSlot::kLastData))
       throw Fatal({"ERROR: Years specified for recruitment computations outside range"});
-    if (c.ssb_year(k) < 1 || c.ssb_year(k) > c.year(2))
+    if (c.ssb_year(k) < 1 || c.ssb_year(k) > c.year(YearSlot::kLastData))
       throw Fatal({"ERROR: Years specified for spawning biomass computations outside range"});
   }
 

@@ -8,8 +8,8 @@
 
 namespace hake {
 
-std::string table_name(const Cntrl& cntrl, int b, int i) {
-  const std::string code = i <= 8 ? cntrl.class_code(i) : std::string("BENCH");
+std::string table_name(const Cntrl& /*cntrl*/, int b, int i) {
+  const std::string code = kTableCodes[static_cast<std::size_t>(i)];
   return code + (b == 1 ? "-1.OUT" : "-2.OUT");
 }
 
@@ -19,7 +19,7 @@ void openfiles(RunContext& ctx) {
   ctx.console.empty();
 
   for (int b = 1; b <= c.n_box; ++b) {
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) {
       std::fstream& t = ctx.files.tables[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
       if (t.is_open()) t.close();
       t.clear();

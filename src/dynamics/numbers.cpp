@@ -75,7 +75,7 @@ void getn(RunContext& ctx, int y, int r) {
   // 5. Predicted recruits.
   double rtot = 0.0;
   for (int b = 1; b <= nb; ++b) {
-    if (y == cn.year(2)) ctx.dyn.eps(b) = (cn.r_file.kind == 0) ? st.sr(6, b) : st.sr(y + 5, b);
+    if (y == cn.year(YearSlot::kLastData)) ctx.dyn.eps(b) = (cn.r_file.kind == 0) ? st.sr(SrRow::kLastResidual, b) : st.sr(SrRow::residual(y), b);
     double R = 0.0;
     recruits(ctx, R, b, y + 1);
     const double kept = std::max(R, 0.0);
@@ -83,7 +83,19 @@ void getn(RunContext& ctx, int y, int r) {
     rtot = rtot + kept;
   }
 
-  // 6. Recruitment variability, bootstrap runs only.
+  // 6. Recruitment variability, bootstrap runs only; each sex's share of a shared relation.
+  double eps[3] = {0.0, ctx.dyn.eps(1), ctx.dyn.eps(2)};
+  recruitment_deviations(ctx, r, rtot, DeviationStep{y + 1, y, true}, eps);
+  ctx.dyn.eps(1) = eps[1];
+  ctx.dyn.eps(2) = eps[2];
+}
+
+void recruitment_deviations(RunContext& ctx, int r, double rtot, const DeviationStep& step,
+                            double* eps) {
+  const Cntrl& cn = ctx.cntrl;
+  Statistics& st = ctx.stats;
+  const int nb = cn.n_box;
+  const int y = step.year;
   const bool shared = cn.sr_box > 0;
   const int k_shared = (cn.sr_box == 1 || cn.sr_box == 2) ? cn.sr_box : 1;
   double r_star = rtot;
@@ -93,7 +105,7 @@ void getn(RunContext& ctx, int y, int r) {
     double x;
     if (per_box) {
       k = b;
-      x = st.n(b, cn.age(1, b), y + 1);
+      x = st.n(b, cn.age(1, b), y);
     } else {
       if (b > 1) break;  // the shared recruitment takes one deviation, in box 1's pass
       k = k_shared;
@@ -101,21 +113,23 @@ void getn(RunContext& ctx, int y, int r) {
     }
     if (x > 0.0 && r > 1) {
       if (cn.sr_type(b) == 6) {
-        const int pick = cn.rec_year(1) + static_cast<int>(std::trunc(cn.n_rec * st.rand(r, b, y)));
+        // Type 6 always takes the per-box branch, so k is b here.
+        const int pick =
+            cn.rec_year(1) + static_cast<int>(std::trunc(cn.n_rec * st.rand(r, k, step.resample_year)));
         x = st.n(b, cn.age(1, b), pick);
       } else {
-        double& eps = ctx.dyn.eps(k);
-        eps = st.sr(5, k) * eps + std::fabs(st.sr(4, k)) * st.u(r, k, y + 1);
-        x = (cn.errortype == 1) ? x * std::exp(eps) : x + eps;
+        const double draw = std::fabs(st.sr(SrRow::kSigma, k)) * st.u(r, k, y);
+        eps[k] = step.carried ? st.sr(SrRow::kRho, k) * eps[k] + draw : draw + eps[k];
+        x = (cn.errortype == 1) ? x * std::exp(eps[k]) : x + eps[k];
       }
-      st.n(b, cn.age(1, b), y + 1) = x;
+      st.n(b, cn.age(1, b), y) = x;
     }
     if (!per_box) r_star = x;
   }
 
-  // 7. Each sex takes its fraction of the shared recruitment.
+  // Each sex takes its fraction of the shared recruitment.
   if (shared && cn.sr_type(k_shared) != 6)
-    for (int b = 1; b <= nb; ++b) st.n(b, cn.age(1, b), y + 1) = cn.sex_fraction(b) * r_star;
+    for (int b = 1; b <= nb; ++b) st.n(b, cn.age(1, b), y) = cn.sex_fraction(b) * r_star;
 }
 
 }  // namespace hake

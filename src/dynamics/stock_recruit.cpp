@@ -31,8 +31,8 @@ void recruits(RunContext& ctx, double& R, int b, int y) {
   }
   cn.box(5) = k;
 
-  const double alpha = st.sr(2, k);
-  const double beta = st.sr(3, k);
+  const double alpha = st.sr(SrRow::kAlpha, k);
+  const double beta = st.sr(SrRow::kBeta, k);
   switch (cn.sr_type(k)) {
     case 1:
       R = alpha * S / (S + beta);
@@ -65,8 +65,8 @@ double equilibrium_rec(RunContext& ctx, int b, double phi1, double phi2) {
       if (i == cn.sr_box || cn.sr_box > 2) phi = phi + phis[i] / 1000.0;
   }
 
-  const double alpha = st.sr(2, b);
-  const double beta = st.sr(3, b);
+  const double alpha = st.sr(SrRow::kAlpha, b);
+  const double beta = st.sr(SrRow::kBeta, b);
   switch (cn.sr_type(1)) {
     case 1:
       return std::max(0.0, (alpha - beta / phi) / 1000.0);
@@ -78,7 +78,7 @@ double equilibrium_rec(RunContext& ctx, int b, double phi1, double phi2) {
     case 5:
       return (phi >= beta / alpha) ? alpha / 1000.0 : 0.0;
     default:
-      return st.sr(2, b) / 1000.0;
+      return st.sr(SrRow::kAlpha, b) / 1000.0;
   }
 }
 

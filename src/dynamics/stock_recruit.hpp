@@ -19,7 +19,7 @@ double equilibrium_rec(RunContext& ctx, int b, double phi1, double phi2);
 
 // The natural parameters of a relation, and its steepness form: r0 the unfished recruitment,
 // h the steepness. phi0 is the unfished spawning stock per recruit already divided by 1000
-// (srtemp(b)/1000 after a per-recruit pass at F = 0).
+// (the spawning stock per recruit of a per-recruit pass at F = 0, over 1000).
 struct SrParameters {
   double alpha = 0.0;
   double beta = 0.0;

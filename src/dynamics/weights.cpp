@@ -26,7 +26,7 @@ double growth_weight(const Growth& gr, double t, double unchanged) {
 void getwaa(RunContext& ctx, int y) {
   const Cntrl& cn = ctx.cntrl;
   Statistics& st = ctx.stats;
-  const int last_data = cn.year(2);
+  const int last_data = cn.year(YearSlot::kLastData);
   const bool data_year = y <= last_data;
   for (int b = 1; b <= cn.n_box; ++b) {
     const int first = cn.age(1, b);

@@ -23,13 +23,13 @@ constexpr double kRejected = 1e32;                   // value of a non-positive 
 constexpr double kMseFloor = 1e-32;
 constexpr int kMaxRestarts = 100;
 
-int calendar(const RunContext& ctx, int t) { return t + ctx.cntrl.year(4) - 1; }
+int calendar(const RunContext& ctx, int t) { return t + ctx.cntrl.year(YearSlot::kFirstCalendar) - 1; }
 
 // A recruitment year used by the fit: inside rec_year and spawned in a data year.
 bool fitted_year(const RunContext& ctx, int t) {
   const Cntrl& c = ctx.cntrl;
   return t >= c.rec_year(1) && t <= c.rec_year(2) && t - c.age(1, 1) >= 1 && t >= 1 &&
-         t <= c.year(2);
+         t <= c.year(YearSlot::kLastData);
 }
 
 std::string fit_label(int b) { return "ERROR: Spawner-recruit fit for area/stock " + std::to_string(b); }
@@ -62,7 +62,6 @@ double objective_sr::operator()(const double* x, int n) const {
     if (x[i] <= 0.0) return kRejected;
   const Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
-  const int k = c.box(5);
   const int type = c.sr_type(k);
   const bool lognormal = c.errortype == 1;
   const bool penalty = c.sr_penalty(k) > 0;
@@ -75,7 +74,7 @@ double objective_sr::operator()(const double* x, int n) const {
   int mp = 0;
   double rref = 0.0;
   double rcap = 0.0;
-  for (int t = 1; t <= c.year(2); ++t) {
+  for (int t = 1; t <= c.year(YearSlot::kLastData); ++t) {
     if (penalty && rp1 > 0 && t >= rp1 && t <= rp2)
       rref += sr_observed_recruits(ctx, k, t) / static_cast<double>(rp2 - rp1 + 1);
     if (!fitted_year(ctx, t)) continue;
@@ -101,7 +100,7 @@ double objective_sr::operator()(const double* x, int n) const {
 
   double mse = ss / static_cast<double>(mp);
   if (!(mse >= kMseFloor)) mse = kMseFloor;
-  if (st.sr(4, k) > 0.0) st.sr(4, k) = std::max(std::sqrt(mse), st.sr_mse_minimum(k));
+  if (st.sr(SrRow::kSigma, k) > 0.0) st.sr(SrRow::kSigma, k) = std::max(std::sqrt(mse), st.sr_mse_minimum(k));
   double f = static_cast<double>(mp) * 0.5 * (std::log(mse) + 1.0);
   if (penalty) {
     if (lognormal && rp1 > 0) rref = std::log(rref);
@@ -124,7 +123,7 @@ void fit_relations(RunContext& ctx) {
   for (int b = 1; b <= boxes; ++b) {
     const int type = c.sr_type(b);
     c.var_r(b) = 0.0;
-    st.sr(5, b) = 0.0;
+    st.sr(SrRow::kRho, b) = 0.0;
 
     double rmax = 0.0, sum_r = 0.0, sum_lnr = 0.0, sum_lnrs = 0.0, sum_rs = 0.0, sum_s2 = 0.0;
     double rlo = 0.0, rhi = 0.0;
@@ -193,26 +192,26 @@ void fit_relations(RunContext& ctx) {
       }
       x[2] = 0.0;
       c.box(5) = b;
-      objective_sr obj{ctx};
+      objective_sr obj{ctx, b};
       estimate(ctx, obj, x, 2, work, kMaxRestarts);
       obj(x, 2);  // sets sigma at the result
-      st.sr(2, b) = x[0];
-      st.sr(3, b) = x[1];
+      st.sr(SrRow::kAlpha, b) = x[0];
+      st.sr(SrRow::kBeta, b) = x[1];
     } else if (type == 3) {
-      st.sr(3, b) = smax;
+      st.sr(SrRow::kBeta, b) = smax;
       const double g = lognormal ? std::exp(sum_lnrs / static_cast<double>(m)) : sum_rs / sum_s2;
-      st.sr(2, b) = st.sr(3, b) * g;
+      st.sr(SrRow::kAlpha, b) = st.sr(SrRow::kBeta, b) * g;
     } else if (type == 4 || type == 5) {
-      st.sr(2, b) = std::exp(sum_lnr / static_cast<double>(m));
-      st.sr(3, b) = type == 4 ? smin : smean;
+      st.sr(SrRow::kAlpha, b) = std::exp(sum_lnr / static_cast<double>(m));
+      st.sr(SrRow::kBeta, b) = type == 4 ? smin : smean;
     } else {
-      st.sr(2, b) = sum_r / static_cast<double>(m);
-      st.sr(4, b) = std::sqrt(static_cast<double>(m) * c.var_r(b) / static_cast<double>(m - 1));
+      st.sr(SrRow::kAlpha, b) = sum_r / static_cast<double>(m);
+      st.sr(SrRow::kSigma, b) = std::sqrt(static_cast<double>(m) * c.var_r(b) / static_cast<double>(m - 1));
     }
 
-    if (type >= 3 && type <= 5 && st.sr(4, b) > 0.0) {
-      const double alpha = st.sr(2, b);
-      const double beta = st.sr(3, b);
+    if (type >= 3 && type <= 5 && st.sr(SrRow::kSigma, b) > 0.0) {
+      const double alpha = st.sr(SrRow::kAlpha, b);
+      const double beta = st.sr(SrRow::kBeta, b);
       double ss = 0.0;
       for (int t = c.rec_year(1); t <= c.rec_year(2); ++t) {
         if (!fitted_year(ctx, t)) continue;
@@ -221,18 +220,18 @@ void fit_relations(RunContext& ctx) {
         const double e = lognormal ? std::log(r / rhat) : r - rhat;
         ss += e * e;
       }
-      st.sr(4, b) = std::sqrt(ss / static_cast<double>(m - 1));
+      st.sr(SrRow::kSigma, b) = std::sqrt(ss / static_cast<double>(m - 1));
     }
   }
 
   if (c.sr_box > 0)
-    for (int k = 2; k <= 5; ++k) st.sr(k, 2) = st.sr(k, 1);
+    for (int k = SrRow::kAlpha; k <= SrRow::kRho; ++k) st.sr(k, 2) = st.sr(k, 1);
 }
 
 }  // namespace
 
 void sr_fit(RunContext& ctx) {
-  for (int y = 1; y <= ctx.cntrl.year(2); ++y) {
+  for (int y = 1; y <= ctx.cntrl.year(YearSlot::kLastData); ++y) {
     getwaa(ctx, y);
     getssb(ctx, y);
   }

@@ -16,11 +16,12 @@ double sr_observed_recruits(const RunContext& ctx, int b, int t);
 double sr_observed_ssb(const RunContext& ctx, int b, int s);
 
 // Concentrated negative log-likelihood of a Beverton-Holt or Ricker relation, x = (alpha, beta),
-// for the box in box(5), with the optional maximum-recruitment penalty. Sets sr(4,k) to the
-// residual standard deviation (bounded below by sr_mse_minimum) when it is positive on entry.
+// for box k, with the optional maximum-recruitment penalty. Sets sr(4,k) to the residual
+// standard deviation (bounded below by sr_mse_minimum) when it is positive on entry.
 // Holds only a reference: no allocation per call.
 struct objective_sr {
   RunContext& ctx;
+  int k;  // box whose relation is fitted
   double operator()(const double* x, int n) const;
 };
 

@@ -33,7 +33,46 @@ void require_text(const FileSetting& fs, const char* what) {
                  "       ASC-ii file"});
 }
 
-int calendar(const Cntrl& c, int y) { return c.year(4) + y - 1; }
+int calendar(const Cntrl& c, int y) { return c.year(YearSlot::kFirstCalendar) + y - 1; }
+
+// Which leading fields the records of a text file carry after the box number, and so which
+// loops order them: box, then fleet (from first_fleet to n_gears(box)), then assessment year.
+struct RecordLayout {
+  bool fleet = false;
+  int first_fleet = 1;
+  bool year = false;
+};
+
+// Reads every record of a text file in its fixed order. A record holds the box, the fleet and
+// the calendar year where the layout has them, then one value per age of its box, read into
+// at(b, g, y, a); then done(b, g, y) runs. Leading fields other than those expected end the run
+// (the file is out of sequence); g and y are 0 where the layout has no fleet or year.
+template <class At, class Done>
+void read_text_records(const Cntrl& c, TextInput& in, const RecordLayout& layout, const char* what,
+                       At at, Done done) {
+  for (int b = 1; b <= c.n_box; ++b) {
+    const int g_first = layout.fleet ? layout.first_fleet : 0;
+    const int g_last = layout.fleet ? c.n_gears(b) : 0;
+    for (int g = g_first; g <= g_last; ++g) {
+      const int y_last = layout.year ? c.year(YearSlot::kLastData) : 0;
+      for (int y = layout.year ? 1 : 0; y <= y_last; ++y) {
+        int box = 0, fleet = -1, year = 0;  // a null field keeps a value that matches nothing
+        {
+          auto rd = in.read();
+          rd >> box;
+          if (layout.fleet) rd >> fleet;
+          if (layout.year) rd >> year;
+          for (int a = c.age(1, b); a <= c.age(2, b); ++a) rd >> at(b, g, y, a);
+        }
+        if (box != b || (layout.fleet && fleet != g) || (layout.year && year != calendar(c, y)))
+          out_of_sequence(what);
+        done(b, g, y);
+      }
+    }
+  }
+}
+
+void nothing_after(int, int, int) {}
 
 // Readings 1 and 2: numbers or F at age, text records (box, year, values) or a binary record.
 void read_stock_array(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<double, 3>& x,
@@ -46,21 +85,14 @@ void read_stock_array(RunContext& ctx, int r, const FileSetting& fs, OffsetArray
       const ResultsRecord rec(ctx, fs, r);
       for (int b = 1; b <= c.n_box; ++b)
         for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-          for (int y = 1; y <= c.year(2); ++y) x(b, a, y) = rec(b, a, y);
+          for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) x(b, a, y) = rec(b, a, y);
       return;
     }
     case FileKind::Text: {
       TextInput in(ctx, fs);
-      for (int b = 1; b <= c.n_box; ++b)
-        for (int y = 1; y <= c.year(2); ++y) {
-          int box = 0, year = 0;
-          {
-            auto rd = in.read();
-            rd >> box >> year;
-            for (int a = c.age(1, b); a <= c.age(2, b); ++a) rd >> x(b, a, y);
-          }
-          if (box != b || year != calendar(c, y)) out_of_sequence(what);
-        }
+      read_text_records(
+          c, in, RecordLayout{false, 1, true}, what,
+          [&](int b, int, int y, int a) -> double& { return x(b, a, y); }, nothing_after);
       return;
     }
   }
@@ -72,17 +104,9 @@ void read_weights(RunContext& ctx, int r) {
   progress(ctx, r, "READING HISTORICAL WEIGHTS");
   require_text(c.w_file, "Weights at age");
   TextInput in(ctx, c.w_file);
-  for (int b = 1; b <= c.n_box; ++b)
-    for (int g = 0; g <= c.n_gears(b); ++g)
-      for (int y = 1; y <= c.year(2); ++y) {
-        int box = 0, fleet = -1, year = 0;
-        {
-          auto rd = in.read();
-          rd >> box >> fleet >> year;
-          for (int a = c.age(1, b); a <= c.age(2, b); ++a) rd >> w(b, g, a, y);
-        }
-        if (box != b || fleet != g || year != calendar(c, y)) out_of_sequence("weight");
-      }
+  read_text_records(
+      c, in, RecordLayout{true, 0, true}, "weight",
+      [&](int b, int g, int y, int a) -> double& { return w(b, g, a, y); }, nothing_after);
 }
 
 bool one_fleet_everywhere(const Cntrl& c) {
@@ -109,7 +133,7 @@ void read_catches(RunContext& ctx, int r) {
       const ResultsRecord rec(ctx, c.c_file, r);
       for (int b = 1; b <= c.n_box; ++b)
         for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-          for (int y = 1; y <= c.year(2); ++y) {
+          for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {
             double v = rec(b, a, y);
             if (std::isnan(v) || v < kBinaryCatchFloor) v = kBinaryCatchFloor;
             st.c(b, a, y) = v;
@@ -120,22 +144,16 @@ void read_catches(RunContext& ctx, int r) {
     case FileKind::Text: {
       TextInput in(ctx, c.c_file);
       st.c.fill(0.0);
-      for (int b = 1; b <= c.n_box; ++b)
-        for (int g = 1; g <= c.n_gears(b); ++g)
-          for (int y = 1; y <= c.year(2); ++y) {
-            int box = 0, fleet = 0, year = 0;
-            {
-              auto rd = in.read();
-              rd >> box >> fleet >> year;
-              for (int a = c.age(1, b); a <= c.age(2, b); ++a) rd >> st.cp(b, g, a, y);
-            }
-            if (box != b || fleet != g || year != calendar(c, y)) out_of_sequence("catch");
+      read_text_records(
+          c, in, RecordLayout{true, 1, true}, "catch",
+          [&](int b, int g, int y, int a) -> double& { return st.cp(b, g, a, y); },
+          [&](int b, int g, int y) {
             for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
               double& v = st.cp(b, g, a, y);
               if (v < kTextCatchFloor) v = kTextCatchFill;
               st.c(b, a, y) += v;
             }
-          }
+          });
       return;
     }
   }
@@ -149,26 +167,19 @@ void read_discards(RunContext& ctx, int r) {
   require_text(c.d_file, "Discard fractions at age");
   TextInput in(ctx, c.d_file);
   std::vector<double> d(static_cast<std::size_t>(kMaxAge + 1), 0.0);
-  for (int b = 1; b <= c.n_box; ++b)
-    for (int g = 1; g <= c.n_gears(b); ++g)
-      for (int y = 1; y <= c.year(2); ++y) {
-        int box = 0, fleet = 0, year = 0;
-        {
-          auto rd = in.read();
-          rd >> box >> fleet >> year;
-          for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-            rd >> d[static_cast<std::size_t>(a - c.age(1, b))];
-        }
-        if (box != b || fleet != g || year != calendar(c, y)) out_of_sequence("discard");
+  read_text_records(
+      c, in, RecordLayout{true, 1, true}, "discard",
+      [&](int b, int, int, int a) -> double& { return d[static_cast<std::size_t>(a - c.age(1, b))]; },
+      [&](int b, int g, int y) {
         for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
           const double da = d[static_cast<std::size_t>(a - c.age(1, b))];
           lf(b, 0, a, y) = lf(b, 0, a, y) + da * st.cp(b, g, a, y);
           lf(b, g, a, y) = 1.0 - da;
         }
-      }
+      });
   // Fleet 0: the landed share of the total catch.
   for (int b = 1; b <= c.n_box; ++b)
-    for (int y = 1; y <= c.year(2); ++y)
+    for (int y = 1; y <= c.year(YearSlot::kLastData); ++y)
       for (int a = c.age(1, b); a <= c.age(2, b); ++a)
         lf(b, 0, a, y) = 1.0 - lf(b, 0, a, y) / st.c(b, a, y);
 }
@@ -183,20 +194,14 @@ void read_age_vector(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<
     case FileKind::Binary: {
       const ResultsRecord rec(ctx, fs, r);
       for (int b = 1; b <= c.n_box; ++b)
-        for (int a = c.age(1, b); a <= c.age(2, b); ++a) x(b, a) = rec(b, a, c.year(2));
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a) x(b, a) = rec(b, a, c.year(YearSlot::kLastData));
       return;
     }
     case FileKind::Text: {
       TextInput in(ctx, fs);
-      for (int b = 1; b <= c.n_box; ++b) {
-        int box = 0;
-        {
-          auto rd = in.read();
-          rd >> box;
-          for (int a = c.age(1, b); a <= c.age(2, b); ++a) rd >> x(b, a);
-        }
-        if (box != b) out_of_sequence(what);
-      }
+      read_text_records(
+          c, in, RecordLayout{}, what, [&](int b, int, int, int a) -> double& { return x(b, a); },
+          nothing_after);
       return;
     }
   }
@@ -218,16 +223,9 @@ void read_selectivity_modifiers(RunContext& ctx, int r) {
   progress(ctx, r, "READING SELECTIVITY MODIFIERS");
   require_text(c.s_file, "Selectivity modifiers");
   TextInput in(ctx, c.s_file);
-  for (int b = 1; b <= c.n_box; ++b)
-    for (int g = 1; g <= c.n_gears(b); ++g) {
-      int box = 0, fleet = 0;
-      {
-        auto rd = in.read();
-        rd >> box >> fleet;
-        for (int a = c.age(1, b); a <= c.age(2, b); ++a) rd >> sm(b, g, a);
-      }
-      if (box != b || fleet != g) out_of_sequence("vulnerability");
-    }
+  read_text_records(
+      c, in, RecordLayout{true, 1, false}, "vulnerability",
+      [&](int b, int g, int, int a) -> double& { return sm(b, g, a); }, nothing_after);
 }
 
 void read_spawner_recruit(RunContext& ctx, int r) {
@@ -239,14 +237,14 @@ void read_spawner_recruit(RunContext& ctx, int r) {
       return;
     case FileKind::Binary: {
       check_binary_limits(c, c.r_file, true);
-      const int rows = c.year(2) + 5;
+      const int rows = SrRow::residual(c.year(YearSlot::kLastData));
       std::vector<double> v;
       read_binary_record(ctx.path(c.r_file.name), file_label(c.r_file),
                          static_cast<std::int64_t>(c.n_box) * rows, r, v);
       for (int b = 1; b <= c.n_box; ++b)
         for (int k = 1; k <= rows; ++k) sr(k, b) = v[static_cast<std::size_t>((b - 1) * rows + k - 1)];
       // The file stores the code with the opposite sign to the one used here.
-      for (int b = 1; b <= c.n_box; ++b) sr(1, b) = -sr(1, b);
+      for (int b = 1; b <= c.n_box; ++b) sr(SrRow::kCode, b) = -sr(SrRow::kCode, b);
       return;
     }
     case FileKind::Text: {
@@ -257,7 +255,7 @@ void read_spawner_recruit(RunContext& ctx, int r) {
         {
           auto rd = in.read();
           rd >> box;
-          for (int k = 1; k <= 6; ++k) rd >> sr(k, b);
+          for (int k = SrRow::kCode; k <= SrRow::kLastResidual; ++k) rd >> sr(k, b);
         }
         if (box != b) out_of_sequence("spawner-recruit");
       }

@@ -56,19 +56,19 @@ void read_binary_record(const std::string& path, const std::string& label, std::
 std::int64_t results_record_values(const Cntrl& cntrl) {
   std::int64_t ages = 0;
   for (int b = 1; b <= cntrl.n_box; ++b) ages += cntrl.age(2, b) - cntrl.age(1, b) + 1;
-  return ages * cntrl.year(2);
+  return ages * cntrl.year(YearSlot::kLastData);
 }
 
 void check_binary_limits(const Cntrl& cntrl, const FileSetting& fs, bool sr_layout) {
   const BinaryLimits lim = binary_limits();
   const std::string head = "ERROR: binary file " + file_label(fs) + ": ";
   if (sr_layout) {
-    if (cntrl.year(2) < 1 || cntrl.year(2) + 5 > lim.max_years)
+    if (cntrl.year(YearSlot::kLastData) < 1 || SrRow::residual(cntrl.year(YearSlot::kLastData)) > lim.max_years)
       throw Fatal({head + "a spawner-recruit record holds at most " +
                    std::to_string(lim.max_years - 5) + " assessment years"});
     return;
   }
-  if (cntrl.year(2) < 1 || cntrl.year(2) > lim.max_years)
+  if (cntrl.year(YearSlot::kLastData) < 1 || cntrl.year(YearSlot::kLastData) > lim.max_years)
     throw Fatal({head + "at most " + std::to_string(lim.max_years) +
                  " assessment years can be read"});
   for (int b = 1; b <= cntrl.n_box; ++b)
@@ -79,7 +79,7 @@ void check_binary_limits(const Cntrl& cntrl, const FileSetting& fs, bool sr_layo
 ResultsRecord::ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r) {
   const Cntrl& c = ctx.cntrl;
   check_binary_limits(c, fs, false);
-  years_ = c.year(2);
+  years_ = c.year(YearSlot::kLastData);
   std::int64_t start = 0;
   for (int b = 1; b <= c.n_box; ++b) {
     first_age_[b] = c.age(1, b);

@@ -23,8 +23,6 @@ constexpr double kExcessLimit = 0.0010000000474974513;
 // Log contribution of a selectivity year whose modified partial F is not positive.
 constexpr double kMissingLogF = -10.0;
 
-int shared_box(int sr_box) { return (sr_box == 1 || sr_box == 2) ? sr_box : 1; }
-
 bool has_selectivity_years(const Cntrl& cn) { return cn.sel_type(1) >= 1; }
 
 void progress(RunContext& ctx, int r, const char* line) {
@@ -40,7 +38,7 @@ void check_patch(const Cntrl& cn) {
                    " recruitments: their cohorts would reach the plus group of box " +
                    std::to_string(b) + " (at most " + std::to_string(room) + " allowed)"});
   }
-  const int room = cn.year(2) - cn.age(1, 1);
+  const int room = cn.year(YearSlot::kLastData) - cn.age(1, 1);
   if (p > room)
     throw Fatal({"ERROR: Cannot over-ride the last " + std::to_string(p) +
                  " recruitments: their spawning years would fall before the first assessment year"
@@ -60,45 +58,17 @@ void new_recruitment(RunContext& ctx, int r, int y) {
   double eps[3] = {0.0, 0.0, 0.0};
   double rtot = 0.0;
   for (int b = 1; b <= nb; ++b) {
-    eps[b] = (cn.r_file.kind == 0) ? st.sr(6, b) : st.sr(cn.year(2) + 5 - cn.patch, b);
+    eps[b] = (cn.r_file.kind == 0) ? st.sr(SrRow::kLastResidual, b) : st.sr(SrRow::residual(cn.year(YearSlot::kLastData) - cn.patch), b);
     double R = 0.0;
     recruits(ctx, R, b, y);
-    eps[b] = st.sr(5, b) * eps[b];
-    st.sr(y + 5, b) = eps[b];
+    eps[b] = st.sr(SrRow::kRho, b) * eps[b];
+    st.sr(SrRow::residual(y), b) = eps[b];
     const double kept = std::max(R, 0.0);
     st.n(b, cn.age(1, b), y) = kept;
     rtot = rtot + kept;
   }
 
-  const bool shared = cn.sr_box > 0;
-  const int k_shared = shared_box(cn.sr_box);
-  double r_star = rtot;
-  for (int b = 1; b <= nb; ++b) {
-    const bool per_box = !shared || cn.sr_type(b) == 6;
-    int k;
-    double x;
-    if (per_box) {
-      k = b;
-      x = st.n(b, cn.age(1, b), y);
-    } else {
-      if (b > 1) break;
-      k = k_shared;
-      x = rtot;
-    }
-    if (x > 0.0 && r > 1) {
-      if (cn.sr_type(b) == 6) {
-        const int pick = cn.rec_year(1) + static_cast<int>(std::trunc(cn.n_rec * st.rand(r, k, y)));
-        x = st.n(b, cn.age(1, b), pick);
-      } else {
-        eps[k] = std::fabs(st.sr(4, k)) * st.u(r, k, y) + eps[k];
-        x = (cn.errortype == 1) ? x * std::exp(eps[k]) : x + eps[k];
-      }
-      st.n(b, cn.age(1, b), y) = x;
-    }
-    if (!per_box) r_star = x;
-  }
-  if (shared && cn.sr_type(k_shared) != 6)
-    for (int b = 1; b <= nb; ++b) st.n(b, cn.age(1, b), y) = cn.sex_fraction(b) * r_star;
+  recruitment_deviations(ctx, r, rtot, DeviationStep{y, y, false}, eps);
 }
 
 // Re-solves F of cell (a, y) in every box from its catch; on a shortfall sets the recruitment
@@ -131,7 +101,7 @@ void recompute_cohort(RunContext& ctx, int y0) {
   for (;;) {
     for (int b = 1; b <= nb; ++b) st.n(b, cn.age(1, b), y0) = st.n(b, cn.age(1, b), y0) + adj[b];
     bool restart = resolve_cell(ctx, cn.age(1, 1), y0, adj);
-    for (int y = y0; !restart && y <= cn.year(2) - 1; ++y) {
+    for (int y = y0; !restart && y <= cn.year(YearSlot::kLastData) - 1; ++y) {
       const int a = cn.age(1, 1) + (y - y0);
       for (int b = 1; b <= nb; ++b) {
         const int o = 3 - b;
@@ -170,9 +140,9 @@ void override_recruitments(RunContext& ctx, int r) {
   const Cntrl& cn = ctx.cntrl;
   if (cn.patch <= 0) return;
   check_patch(cn);
-  const int first = cn.year(2) - cn.patch + 1;
-  for (int y = first; y <= cn.year(2); ++y) new_recruitment(ctx, r, y);
-  for (int y0 = first; y0 <= cn.year(2); ++y0) recompute_cohort(ctx, y0);
+  const int first = cn.year(YearSlot::kLastData) - cn.patch + 1;
+  for (int y = first; y <= cn.year(YearSlot::kLastData); ++y) new_recruitment(ctx, r, y);
+  for (int y0 = first; y0 <= cn.year(YearSlot::kLastData); ++y0) recompute_cohort(ctx, y0);
 }
 
 void partial_f(RunContext& ctx) {
@@ -180,7 +150,7 @@ void partial_f(RunContext& ctx) {
   Statistics& st = ctx.stats;
   st.f100.fill(0.0);
   for (int b = 1; b <= cn.n_box; ++b)
-    for (int y = 1; y <= cn.year(2); ++y)
+    for (int y = 1; y <= cn.year(YearSlot::kLastData); ++y)
       for (int a = cn.age(1, b); a <= cn.age(2, b); ++a) {
         for (int g = 1; g <= cn.n_gears(b); ++g)
           st.fp(b, g, a, y) = st.f(b, a, y) * st.cp(b, g, a, y) / st.c(b, a, y);
@@ -216,7 +186,7 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
           }
           sel = std::exp(log_sum / ns);
         } else {
-          sel = st.fp(b, g, a, cn.year(2));
+          sel = st.fp(b, g, a, cn.year(YearSlot::kLastData));
         }
         st.selectivity(b, 0, a) = st.selectivity(b, 0, a) + sel;
         fmax(b, g) = max_replacing_nan(fmax(b, g), sel);
@@ -273,11 +243,11 @@ void discard_modifications(RunContext& ctx) {
           }
           st.discard_mod(b, g, a) = std::exp(log_sum / ns);
         } else {
-          st.discard_mod(b, g, a) = st.landed_fraction(b, g, a, cn.year(2));
+          st.discard_mod(b, g, a) = st.landed_fraction(b, g, a, cn.year(YearSlot::kLastData));
         }
       }
   for (int b = 1; b <= cn.n_box; ++b)
-    for (int y = 1; y <= cn.year(2); ++y)
+    for (int y = 1; y <= cn.year(YearSlot::kLastData); ++y)
       for (int a = cn.age(1, b); a <= cn.age(2, b); ++a)
         for (int g = 1; g <= cn.n_gears(b); ++g)
           st.fp(b, g, a, y) = st.fp(b, g, a, y) * st.landed_fraction(b, g, a, y);
@@ -285,7 +255,7 @@ void discard_modifications(RunContext& ctx) {
 
 void historical_stock(RunContext& ctx) {
   const Cntrl& cn = ctx.cntrl;
-  for (int y = cn.year(1); y <= cn.year(2); ++y) {
+  for (int y = cn.year(YearSlot::kFirst); y <= cn.year(YearSlot::kLastData); ++y) {
     if (cn.weight_type == 0) getwaa(ctx, y);
     getssb(ctx, y);
     getyield(ctx, y);
@@ -312,7 +282,7 @@ void starting_plus_group_age(RunContext& ctx) {
     }
     const Growth& gr = cn.growth(b, 1);
     const auto& p = gr.p;
-    const double W = st.w(b, 1, L, cn.year(2));
+    const double W = st.w(b, 1, L, cn.year(YearSlot::kLastData));
     double t;
     if (gr.type == 1) {
       const double length = std::pow(W / p[5], 1.0 / p[6]);
@@ -343,7 +313,7 @@ void projection_base(RunContext& ctx, int r, int s) {
   progress(ctx, r, "COMPUTING HISTORICAL SSB, FISHABLE BIOMASS, ETC...");
   historical_stock(ctx);
   starting_plus_group_age(ctx);
-  getn(ctx, cn.year(2), r);
+  getn(ctx, cn.year(YearSlot::kLastData), r);
   progress(ctx, r, "END OF SUBROUTINE GETDATA");
 }
 

@@ -34,18 +34,14 @@ constexpr int kFixedDigits = kRelease201 ? 2 : 4;
 constexpr double kExponentBelow = 0.009999999776482582;
 constexpr double kMaxCode = 20.0;
 
-std::string right(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
 bool steepness_form(const RunContext& ctx) { return ctx.cntrl.do_steepness(1) != 0; }
 
 // Unfished spawning stock per recruit of each box (phi0[b], b = 1..2), divided by 1000.
 void unfished_spr(RunContext& ctx, double* phi0) {
   const double x[2] = {0.0, 0.0};
   const int nx = ctx.cntrl.sr_box > 0 ? 1 : ctx.cntrl.n_box;
-  objective_yr(ctx, x, nx);
-  for (int b = 1; b <= 2; ++b) phi0[b] = ctx.stats.srtemp(b) / 1000.0;
+  const PerRecruitResult r = objective_yr(ctx, x, nx, PrObjective::kYieldPerRecruit);
+  for (int b = 1; b <= 2; ++b) phi0[b] = r.sspr_of(b) / 1000.0;
 }
 
 // Rows 2 and 3 of every box read as (R0, h) become the relation's own (alpha, beta).
@@ -55,10 +51,10 @@ void steepness_to_rows(RunContext& ctx) {
   auto& sr = ctx.stats.sr;
   for (int b = 1; b <= ctx.cntrl.n_box; ++b) {
     const SrParameters p = ctx.cntrl.sr_type(b) == 1
-                               ? beverton_holt_from_steepness(sr(2, b), sr(3, b), phi0[b])
-                               : ricker_from_steepness(sr(2, b), sr(3, b), phi0[b]);
-    sr(2, b) = p.alpha;
-    sr(3, b) = p.beta;
+                               ? beverton_holt_from_steepness(sr(SrRow::kAlpha, b), sr(SrRow::kBeta, b), phi0[b])
+                               : ricker_from_steepness(sr(SrRow::kAlpha, b), sr(SrRow::kBeta, b), phi0[b]);
+    sr(SrRow::kAlpha, b) = p.alpha;
+    sr(SrRow::kBeta, b) = p.beta;
   }
 }
 
@@ -109,26 +105,26 @@ void write_mode(RunContext& ctx, int r) {
   }
   double p1[3] = {0.0, 0.0, 0.0};
   double p2[3] = {0.0, 0.0, 0.0};
-  if (sr(1, 1) > 0.0) {
+  if (sr(SrRow::kCode, 1) > 0.0) {
     sr_fit(ctx);
     if (r == 1) ctx.console.message("ESTIMATING SPAWNER-RECRUIT PARAMETERS");
     double phi0[3] = {0.0, 0.0, 0.0};
     if (steepness_form(ctx)) unfished_spr(ctx, phi0);
     for (int b = 1; b <= c.n_box; ++b) {
-      p1[b] = sr(2, b);
-      p2[b] = sr(3, b);
+      p1[b] = sr(SrRow::kAlpha, b);
+      p2[b] = sr(SrRow::kBeta, b);
       if (steepness_form(ctx)) {
         const SteepnessParameters s = c.sr_type(b) == 1
-                                          ? beverton_holt_to_steepness(sr(2, b), sr(3, b), phi0[b])
-                                          : ricker_to_steepness(sr(2, b), sr(3, b), phi0[b]);
+                                          ? beverton_holt_to_steepness(sr(SrRow::kAlpha, b), sr(SrRow::kBeta, b), phi0[b])
+                                          : ricker_to_steepness(sr(SrRow::kAlpha, b), sr(SrRow::kBeta, b), phi0[b]);
         p1[b] = s.r0;
         p2[b] = s.h;
       }
     }
   } else {
     for (int b = 1; b <= c.n_box; ++b) {
-      p1[b] = sr(2, b);
-      p2[b] = sr(3, b);
+      p1[b] = sr(SrRow::kAlpha, b);
+      p2[b] = sr(SrRow::kBeta, b);
     }
     if (steepness_form(ctx)) steepness_to_rows(ctx);
   }
@@ -139,7 +135,7 @@ void write_mode(RunContext& ctx, int r) {
 void read_mode(RunContext& ctx, int r) {
   Cntrl& c = ctx.cntrl;
   auto& sr = ctx.stats.sr;
-  if (sr(1, 1) > 0.0) {
+  if (sr(SrRow::kCode, 1) > 0.0) {
     FreeReader& rd = table_reader(ctx);
     if (r == 1) {
       auto header = rd.read();
@@ -147,7 +143,7 @@ void read_mode(RunContext& ctx, int r) {
     int run = 0;
     auto row = rd.read();
     row >> run;
-    for (int b = 1; b <= c.n_box; ++b) row >> c.sr_type(b) >> sr(2, b) >> sr(3, b) >> sr(4, b) >> sr(5, b);
+    for (int b = 1; b <= c.n_box; ++b) row >> c.sr_type(b) >> sr(SrRow::kAlpha, b) >> sr(SrRow::kBeta, b) >> sr(SrRow::kSigma, b) >> sr(SrRow::kRho, b);
   }
   if (steepness_form(ctx)) steepness_to_rows(ctx);
 }
@@ -156,7 +152,7 @@ void read_mode(RunContext& ctx, int r) {
 
 std::string srparms_header() {
   std::string h = " RUN #   " + std::string(" SR_TYPE  ");
-  for (const char* label : {"PARM 1", "PARM 2", "STD. DEV.", "    RHO   "}) h += " " + right(label, 12);
+  for (const char* label : {"PARM 1", "PARM 2", "STD. DEV.", "    RHO   "}) h += " " + right_align(label, 12);
   return h;
 }
 
@@ -173,8 +169,8 @@ std::string srparms_row(const RunContext& ctx, int r, const double* p1, const do
     line += " " + format_i(c.sr_type(b), 10);
     line += " " + parameter(p1[b]);
     line += " " + parameter(p2[b]);
-    line += " " + format_f(sr(4, b), kFixedWidth, kFixedDigits);
-    line += " " + format_f(sr(5, b), kFixedWidth, kFixedDigits);
+    line += " " + format_f(sr(SrRow::kSigma, b), kFixedWidth, kFixedDigits);
+    line += " " + format_f(sr(SrRow::kRho, b), kFixedWidth, kFixedDigits);
   }
   return line;
 }
@@ -187,15 +183,15 @@ void ask_penalty_years(RunContext& ctx) {
   con.message("WILL BE USED TO DEFINE THE MAXIMUM RECRUITMENT PENALTY (ENTER ANY NEGATIVE ");
   con.message("VALUE TO USE THE MAXIMUM OBSERVED RECRUITMENT): ");
   // A null answer keeps the years as they stand.
-  int first = c.rec_penalty(1) + c.year(4) - 1;
-  int last = c.rec_penalty(2) + c.year(4) - 1;
+  int first = c.rec_penalty(1) + c.year(YearSlot::kFirstCalendar) - 1;
+  int last = c.rec_penalty(2) + c.year(YearSlot::kFirstCalendar) - 1;
   {
     auto rd = con.input().read();
     rd >> first >> last;
   }
   // Years far outside any data range are held to a safe integer range before the subtraction.
   auto index = [&](int year) {
-    const long long i = static_cast<long long>(year) - c.year(4) + 1;
+    const long long i = static_cast<long long>(year) - c.year(YearSlot::kFirstCalendar) + 1;
     return static_cast<int>(i > 1000000000LL ? 1000000000LL : i < -1000000000LL ? -1000000000LL : i);
   };
   int& p1 = c.rec_penalty(1);
@@ -236,11 +232,11 @@ void decode_sr_codes(RunContext& ctx) {
   Cntrl& c = ctx.cntrl;
   const auto& sr = ctx.stats.sr;
   for (int b = 1; b <= c.n_box; ++b) {
-    const double magnitude = std::fabs(sr(1, b));
+    const double magnitude = std::fabs(sr(SrRow::kCode, b));
     // Rounded to the nearest whole number, halves upward; codes above 20 have no meaning.
     if (!(magnitude < kMaxCode + 0.5)) {
       char text[32];
-      std::snprintf(text, sizeof text, "%g", sr(1, b));
+      std::snprintf(text, sizeof text, "%g", sr(SrRow::kCode, b));
       throw Fatal({"ERROR: Spawner-recruit model code " + std::string(text) + " for area/stock " +
                    std::to_string(b) + " is above 20"});
     }
@@ -270,15 +266,15 @@ void sr_inputs(RunContext& ctx, int r, int /*s*/) {
   if (file_kind(c.r_file.kind) == FileKind::Text) {
     const int boxes = c.sr_box > 0 ? 1 : c.n_box;
     for (int b = 1; b <= boxes; ++b) {
-      const double rho = sr(5, b);
+      const double rho = sr(SrRow::kRho, b);
       if (!(std::fabs(rho) <= 1.0))
         throw Fatal({"ERROR: The autocorrelation of the recruitment residuals of area/stock " +
                          std::to_string(b),
                      "       must lie between -1 and 1"});
-      sr(4, b) = sr(4, b) * std::sqrt(1.0 - rho * rho);
-      if (sr(4, b) > 0.0) ctx.stats.sr_mse_minimum(b) = sr(4, b);
+      sr(SrRow::kSigma, b) = sr(SrRow::kSigma, b) * std::sqrt(1.0 - rho * rho);
+      if (sr(SrRow::kSigma, b) > 0.0) ctx.stats.sr_mse_minimum(b) = sr(SrRow::kSigma, b);
     }
-    if (c.sr_box > 0) sr(1, 2) = sr(1, 1);
+    if (c.sr_box > 0) sr(SrRow::kCode, 2) = sr(SrRow::kCode, 1);
   }
 
   decode_sr_codes(ctx);
@@ -291,7 +287,7 @@ void sr_inputs(RunContext& ctx, int r, int /*s*/) {
 
   // Both sexes share box 1's relation and residuals.
   if (c.sr_box > 0)
-    for (int k = 2; k <= c.year(2) + 5; ++k) sr(k, 2) = sr(k, 1);
+    for (int k = SrRow::kAlpha; k <= SrRow::residual(c.year(YearSlot::kLastData)); ++k) sr(k, 2) = sr(k, 1);
 }
 
 }  // namespace hake

@@ -42,11 +42,11 @@ AgeSlice slice_y(const A& arr, int first_age, int y, I... lead) {
 
 }  // namespace
 
-void prepare_catch_solve(RunContext& ctx, CatchLimitWork& wk) {
+void prepare_catch_solve(RunContext& ctx, CatchLimitWork& wk, int b, int y) {
   const Cntrl& c = ctx.cntrl;
   const Statistics& st = ctx.stats;
   CatchSolveView& v = wk.view;
-  const int a = c.box(5), Y = c.year(5), o = a == 1 ? 2 : 1;
+  const int a = b, Y = y, o = a == 1 ? 2 : 1;
   const int a1 = c.age(1, a), o1 = c.age(1, o);
   v.a = a;
   v.o = o;
@@ -134,15 +134,15 @@ double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
   return f;
 }
 
-double objective_f(RunContext& ctx, CatchLimitWork& wk, const double* x, int n) {
-  prepare_catch_solve(ctx, wk);
+double objective_f(RunContext& ctx, CatchLimitWork& wk, int b, int y, const double* x, int n) {
+  prepare_catch_solve(ctx, wk, b, y);
   return objective_f_prepared(wk, x, n);
 }
 
 void flag_catch_limits(RunContext& ctx, int y) {
   const Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
-  const int p = y - c.year(2);
+  const int p = y - c.year(YearSlot::kLastData);
   st.sumsignal.fill(0);
   st.signal.fill(0);
   const bool sex = c.sr_box > 0;
@@ -186,14 +186,14 @@ void apply_catch_limits(RunContext& ctx, int y, CatchLimitWork& wk) {
   flag_catch_limits(ctx, y);
   for (int b = 1; b <= c.n_box; ++b) {
     if (st.sumsignal(b) <= 0) continue;
-    c.year(5) = y;
+    c.year(YearSlot::kWork) = y;
     c.box(5) = b;
     int n = 0;
     for (int g = 1; g <= c.n_gears(b); ++g)
       if (st.signal(b, g) == 1)
         wk.x[static_cast<std::size_t>(n++)] =
             catch_limit_start(st.tac(b, g, y), st.fbiomass(b, y - 1), st.biomass(b, y - 1));
-    prepare_catch_solve(ctx, wk);
+    prepare_catch_solve(ctx, wk, b, y);
     auto func = [&wk](const double* xx, int nn) { return objective_f_prepared(wk, xx, nn); };
     estimate(ctx, func, wk.x.data(), n, wk.simplex, kMaxRestarts);
     int j = 0;

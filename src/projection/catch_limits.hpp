@@ -16,7 +16,7 @@ struct AgeSlice {
   double operator[](int i) const { return p[i * step]; }
 };
 
-// The arrays one solve reads, located once per solve (box box(5), year year(5)).
+// The arrays one solve reads, located once per solve (one box, one year).
 struct CatchSolveView {
   int a = 1, o = 2, na = 0, no = 0, n_gears = 0;
   bool sex = false;
@@ -37,13 +37,13 @@ struct CatchLimitWork {
   SimplexWork simplex;
 };
 
-// Sum over the limited fleets of box box(5) in year year(5) of (yield at x - catch limit)^2;
-// x holds the limited fleets' F in increasing fleet order. Allocates nothing.
-double objective_f(RunContext& ctx, CatchLimitWork& work, const double* x, int n);
+// Sum over the limited fleets of box b in year y of (yield at x - catch limit)^2; x holds the
+// limited fleets' F in increasing fleet order. Allocates nothing.
+double objective_f(RunContext& ctx, CatchLimitWork& work, int b, int y, const double* x, int n);
 
-// The same objective on a view prepared by prepare_catch_solve for the current box and year.
+// The same objective on a view prepared by prepare_catch_solve for box b and year y.
 double objective_f_prepared(CatchLimitWork& work, const double* x, int n);
-void prepare_catch_solve(RunContext& ctx, CatchLimitWork& work);
+void prepare_catch_solve(RunContext& ctx, CatchLimitWork& work, int b, int y);
 
 // Clears and sets signal, sumsignal and tac(., ., y) from the yields at the F limits.
 void flag_catch_limits(RunContext& ctx, int y);

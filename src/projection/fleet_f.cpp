@@ -9,14 +9,8 @@ double benchmark_code(double entry) { return std::trunc(entry * 100.0); }
 
 int benchmark_field(double code) {
   if (code == kCodeCurrentF) return 0;
-  if (code == -4000.0) return 25;
-  if (code == -3000.0) return 21;
-  if (code == -2000.0) return 17;
-  if (code == -200.0) return 1;
-  if (code == -100.0) return 7;
-  if (code == -90.0) return 29;
-  if (code == -75.0) return 34;
-  if (code == -10.0) return 12;
+  for (const BenchFieldDef& field : kBenchRecord)
+    if (field.code != 0.0 && code == field.code) return field.field;
   return -1;
 }
 

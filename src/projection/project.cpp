@@ -30,8 +30,8 @@ bool bad_run(const Cntrl& c, int r) {
 void project_year(RunContext& ctx, int s, int k, int y, CatchLimitWork& work) {
   Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
-  const bool first = k == 1 && s == 1 && y == c.year(2) + 1;
-  const int p = y - c.year(2);
+  const bool first = k == 1 && s == 1 && y == c.year(YearSlot::kLastData) + 1;
+  const int p = y - c.year(YearSlot::kLastData);
 
   getwaa(ctx, y);
   if (first) ctx.console.message("SETTING F LIMITS");
@@ -55,7 +55,7 @@ void project_year(RunContext& ctx, int s, int k, int y, CatchLimitWork& work) {
   getyield(ctx, y);
   getssb(ctx, y);
   getbiomass(ctx, y);
-  if (y < c.year(3)) getn(ctx, y, k);
+  if (y < c.year(YearSlot::kLast)) getn(ctx, y, k);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void project(RunContext& ctx) {
 
   openfiles(ctx);
   create_project_arrays(c, st);
-  getrandom(ctx, st.u, st.rand, c.n_loops, c.year(3), c.seed);
+  getrandom(ctx, st.u, st.rand, c.n_loops, c.year(YearSlot::kLast), c.seed);
   ctx.proj.n_badloops = 0;
 
   CatchLimitWork work(c);
@@ -88,7 +88,7 @@ void project(RunContext& ctx) {
       allocation(c, st);
       getdata(ctx, k, s);
       if (s == 1) getyr(ctx, k);
-      for (int y = c.year(2) + 1; y <= c.year(3); ++y) project_year(ctx, s, k, y, work);
+      for (int y = c.year(YearSlot::kLastData) + 1; y <= c.year(YearSlot::kLast); ++y) project_year(ctx, s, k, y, work);
       const bool first = k == 1 && s == 1;
       if (first) ctx.console.message("WRITING RESULTS TO FILES");
       write_run_records(ctx, s, k);

@@ -28,7 +28,7 @@ void read_scenario_block(RunContext& ctx, int s, ScenarioBlock block,
   if (!ctx.files.scenario_reader)
     throw Fatal({"ERROR: the scenario file is not open"});
   FreeReader& rd = *ctx.files.scenario_reader;
-  const int n_proj = c.year(3) - c.year(2);
+  const int n_proj = c.year(YearSlot::kLast) - c.year(YearSlot::kLastData);
   for (;;) {
     if (!rd.skip_comments())
       throw Fatal({"ERROR: the scenario file " + rd.name() + " ends inside the " +

@@ -13,16 +13,6 @@ namespace hake {
 
 namespace {
 
-constexpr std::array<const char*, kBenchFields> kBenchLabels = {
-    "F MSY",        "MSY ",         "Y/R MSY",      "S/R MSY",      "SPR MSY",
-    "SSB MSY",      "F MAX",        "Y/R MAX",      "S/R MAX",      "SPR MAX",
-    "SSB MAX",      "F 0.1",        "Y/R 0.1",      "S/R 0.1",      "SPR 0.1",
-    "SSB 0.1",      "F 20%",        "Y/R 20%",      "S/R 20%",      "SSB 20%",
-    "F 30%",        "Y/R 30%",      "S/R 30%",      "SSB 30%",      "F 40%",
-    "Y/R 40%",      "S/R 40%",      "SSB 40%",      "F 90% Y/Rmax", "Y 90% Y/Rmax",
-    "90% Y/R max",  "S/R 90%",      "SSB 90%",      "F 75% Fmax",   "Y 75% Fmax",
-    "Y/R 75% Fmax", "S/R 75% Fmax", "SSB 75% Fmax"};
-
 void put(std::fstream& f, const std::string& text, const Cntrl& c, int b, int i) {
   f << text;
   if (!f) throw Fatal({"ERROR: cannot write the output table " + table_name(c, b, i)});
@@ -45,11 +35,9 @@ void append_class_record(std::string& out, int scenario, int run, const double* 
 
 std::string bench_header() {
   std::string h = " RUN #";
-  for (const char* label : kBenchLabels) {
-    const std::string l(label);
+  for (const BenchFieldDef& field : kBenchRecord) {
     h += ' ';
-    h += std::string(12 - l.size(), ' ');
-    h += l;
+    h += right_align(field.label, 12);
   }
   return h;
 }
@@ -67,22 +55,22 @@ void append_bench_line(std::string& out, int run, const double* values) {
 void write_run_records(RunContext& ctx, int s, int k) {
   const Cntrl& c = ctx.cntrl;
   const Statistics& st = ctx.stats;
-  const int ny = c.year(3);
+  const int ny = c.year(YearSlot::kLast);
   const int run = k - 1;
   std::vector<double> v(static_cast<std::size_t>(std::max(ny, std::max(gmax(c), kBenchFields))));
   std::string rec;
   for (int b = 1; b <= c.n_box; ++b) {
     auto& files = ctx.files.tables[static_cast<std::size_t>(b)];
-    for (int i = 1; i <= 7; ++i) {
+    for (int i = TableClass::kSsbio; i <= TableClass::kFapex; ++i) {
       for (int y = 1; y <= ny; ++y) {
         double x = 0.0;
         switch (i) {
-          case 1: x = st.ssb(b, y); break;
-          case 2: x = st.sum_yld(b, y); break;
-          case 3: x = st.fbiomass(b, y); break;
-          case 4: x = st.biomass(b, y); break;
-          case 5: x = st.ssn(b, y); break;
-          case 6: x = st.n(b, c.age(1, b), y); break;
+          case TableClass::kSsbio: x = st.ssb(b, y); break;
+          case TableClass::kYield: x = st.sum_yld(b, y); break;
+          case TableClass::kBioF: x = st.fbiomass(b, y); break;
+          case TableClass::kBioT: x = st.biomass(b, y); break;
+          case TableClass::kSsnum: x = st.ssn(b, y); break;
+          case TableClass::kRecrt: x = st.n(b, c.age(1, b), y); break;
           default: x = st.f100(b, y); break;
         }
         v[static_cast<std::size_t>(y - 1)] = x;
@@ -95,12 +83,12 @@ void write_run_records(RunContext& ctx, int s, int k) {
     for (int g = 1; g <= c.n_gears(b); ++g) v[static_cast<std::size_t>(g - 1)] = st.f_current(k, b, g);
     rec.clear();
     append_class_record(rec, 1, run, v.data(), c.n_gears(b));
-    put(files[8], rec, c, b, 8);
+    put(files[TableClass::kFcurr], rec, c, b, TableClass::kFcurr);
     rec.clear();
     if (k == 1) rec = bench_header() + '\n';
     for (int j = 1; j <= kBenchFields; ++j) v[static_cast<std::size_t>(j - 1)] = st.benchmarks(k, b, j);
     append_bench_line(rec, run, v.data());
-    put(files[9], rec, c, b, 9);
+    put(files[TableClass::kBench], rec, c, b, TableClass::kBench);
   }
 }
 

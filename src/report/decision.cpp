@@ -12,13 +12,13 @@
 namespace hake::report {
 
 const std::array<Criterion, kCriteria> kCriterionList = {{
-    {"ssb_ge_ssbmsy", "B>=Bmsy", "SSB at or above SSB at MSY", "ssbmsy", "B/Bmsy", 6, false},
-    {"f_le_fmsy", "F<=Fmsy", "apical F at or below F at MSY", "fmsy", "F/Fmsy", 1, true},
+    {"ssb_ge_ssbmsy", "B>=Bmsy", "SSB at or above SSB at MSY", "ssbmsy", "B/Bmsy", Bench::kSsbMsy, false},
+    {"f_le_fmsy", "F<=Fmsy", "apical F at or below F at MSY", "fmsy", "F/Fmsy", Bench::kFMsy, true},
     {"green", "Green", "both (the green quadrant)", "", "", 0, false},
-    {"ssb_ge_ssbf01", "B>=B0.1", "SSB at or above SSB at F0.1", "ssbf01", "B/B0.1", 16, false},
-    {"ssb_ge_ssbf20", "B>=B20", "SSB at or above SSB at F20% SPR", "ssbf20", "B/B20", 20, false},
-    {"ssb_ge_ssbf30", "B>=B30", "SSB at or above SSB at F30% SPR", "ssbf30", "B/B30", 24, false},
-    {"ssb_ge_ssbf40", "B>=B40", "SSB at or above SSB at F40% SPR", "ssbf40", "B/B40", 28, false},
+    {"ssb_ge_ssbf01", "B>=B0.1", "SSB at or above SSB at F0.1", "ssbf01", "B/B0.1", Bench::kSsbF01, false},
+    {"ssb_ge_ssbf20", "B>=B20", "SSB at or above SSB at F20% SPR", "ssbf20", "B/B20", Bench::kSsbF20, false},
+    {"ssb_ge_ssbf30", "B>=B30", "SSB at or above SSB at F30% SPR", "ssbf30", "B/B30", Bench::kSsbF30, false},
+    {"ssb_ge_ssbf40", "B>=B40", "SSB at or above SSB at F40% SPR", "ssbf40", "B/B40", Bench::kSsbF40, false},
 }};
 
 namespace {
@@ -28,10 +28,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A benchmark that can serve as a reference: positive (a NaN fails the test too).
 bool usable(double benchmark) { return benchmark > 0.0; }
 
-struct Judged {
-  bool valid = false;
-  bool met = false;
-};
+}  // namespace
 
 Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& c) {
   const double value = box.classes[c.fishing ? kFapex : kSsbio].value(scenario, run, j);
@@ -39,8 +36,6 @@ Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& 
   if (!usable(ref) || std::isnan(value)) return {};
   return {true, c.fishing ? value <= ref : value >= ref};
 }
-
-}  // namespace
 
 std::vector<int> runs_without(const BoxData& box, int field) {
   std::vector<int> out;
@@ -113,10 +108,6 @@ std::string decision_csv(const RunData& run, const BoxData& box, const std::vect
 
 namespace {
 
-std::string right(const std::string& s, std::size_t w) {
-  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
-}
-
 std::string run_list(const std::vector<int>& runs) {
   std::string s = runs.size() == 1 ? "run " : "runs ";
   for (std::size_t i = 0; i < runs.size(); ++i) s += (i ? ", " : "") + std::to_string(runs[i]);
@@ -125,10 +116,11 @@ std::string run_list(const std::vector<int>& runs) {
 
 }  // namespace
 
-std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows) {
+std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows,
+                         const Settings& settings) {
   constexpr std::size_t W = 9;
   std::ostringstream out;
-  out << "Decision table, box " << box.box << "\n";
+  out << "Decision table, box " << box.box << (run.partial ? " (partial run)" : "") << "\n";
   out << "Run directory: " << run.shown_dir << "\n\n";
   out << "Probabilities over the " << box.boots() << " usable bootstrap runs of each scenario;\n"
       << "each run is judged against its own benchmarks (its record in " << box.bench_file << ").\n"
@@ -142,23 +134,23 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
   for (const DecisionRow& r : rows) {
     if (r.scenario != scenario) {
       scenario = r.scenario;
-      out << "\nScenario " << scenario << "\n";
-      out << right("Year", 6) << right("Runs", 6);
-      for (const Criterion& c : kCriterionList) out << right(c.short_label, W);
+      out << "\nScenario " << scenario << ": " << scenario_label(settings, scenario) << "\n";
+      out << right_align("Year", 6) << right_align("Runs", 6);
+      for (const Criterion& c : kCriterionList) out << right_align(c.short_label, W);
       out << "  | run 0:";
       for (const Criterion& c : kCriterionList) {
         if (c.field == 0) continue;
-        out << right(c.ratio_label, W);
+        out << right_align(c.ratio_label, W);
       }
       out << "\n";
     }
-    out << right(std::to_string(run.calendar(r.year)), 6) << format_i(r.runs, 6);
-    for (const Probability& p : r.prob) out << (p.defined() ? format_f(p.value(), W, 3) : right("NA", W));
+    out << right_align(std::to_string(run.calendar(r.year)), 6) << format_i(r.runs, 6);
+    for (const Probability& p : r.prob) out << (p.defined() ? format_f(p.value(), W, 3) : right_align("NA", W));
     out << "  |       ";
     for (int c = 0; c < kCriteria; ++c) {
       if (c == kGreen) continue;
       const double v = r.run0[static_cast<std::size_t>(c)];
-      std::string t = std::isnan(v) ? right("NA", W) : format_f(v, W, 3);
+      std::string t = std::isnan(v) ? right_align("NA", W) : format_f(v, W, 3);
       if (t.find('*') != std::string::npos) t = format_e(v, W, 2);  // too large for the column
       out << t;
     }

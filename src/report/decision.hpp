@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/run_data.hpp"
+#include "report/settings.hpp"
 
 namespace hake::report {
 
@@ -41,12 +42,21 @@ struct DecisionRow {
   std::array<double, kCriteria> run0{};
 };
 
+// One run against one criterion in year column j: valid when the value is a number and the
+// benchmark positive.
+struct Judged {
+  bool valid = false;
+  bool met = false;
+};
+Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& c);
+
 std::vector<DecisionRow> decision_rows(const RunData& run, const BoxData& box);
 
 // Bootstrap runs (1..n) whose benchmark `field` is not positive (or not a number).
 std::vector<int> runs_without(const BoxData& box, int field);
 
 std::string decision_csv(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows);
-std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows);
+std::string decision_txt(const RunData& run, const BoxData& box, const std::vector<DecisionRow>& rows,
+                         const Settings& settings = {});
 
 }  // namespace hake::report

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "report/decision.hpp"
-#include "report/figures.hpp"
+#include "report/stats.hpp"
 #include "report/text.hpp"
 #include "report/tidy.hpp"
 #include "support/fatal.hpp"
@@ -20,52 +20,78 @@ namespace fs = std::filesystem;
 namespace hake::report {
 
 std::string usage() {
-  return "Usage: hakecast-report [--out DIR] [--control FILE] [RUNDIR]\n"
+  return "Usage: hakecast-report [--out DIR] [--control FILE] [options] [RUNDIR]\n"
          "\n"
-         "Turns a finished hakecast run directory (default: the current directory) into\n"
-         "decision tables, long-format CSV, SVG figures and an index.html.\n"
+         "Turns a finished hakecast run directory (default: the current directory) into the\n"
+         "tables that go into advice, tidy CSV of every output and an index.html.\n"
          "\n"
-         "  RUNDIR          folder holding the per-run tables SSBIO-1.OUT ... BENCH-1.OUT\n"
-         "  --out DIR       where to write the report (default: RUNDIR/report)\n"
-         "  --control FILE  the run's control file: calendar years, the last assessment year\n"
-         "                  and the confidence level are taken from it; without it the first\n"
-         "                  year comes from a .STA summary, every year is treated as a\n"
-         "                  projection year and the band level is 80%\n"
-         "  --help          this text\n"
+         "  RUNDIR            folder holding the per-run tables SSBIO-1.OUT ... BENCH-1.OUT\n"
+         "  --out DIR         where to write the report (default: RUNDIR/report)\n"
+         "  --control FILE    the run's control file (a relative name is taken from RUNDIR):\n"
+         "                    calendar years, the last assessment year and the confidence level;\n"
+         "                    without it the first year comes from a .STA summary, every year is\n"
+         "                    treated as a projection year and the level is 80%\n"
+         "  --blim V          limit spawning stock, in the unit of the SSBIO tables (box 1, and\n"
+         "                    box 2 unless --blim2 is given); gives the risk tables\n"
+         "  --bpa V           precautionary spawning stock (likewise; --bpa2 for box 2)\n"
+         "  --btrigger V      MSY Btrigger (default: --bpa; --btrigger2 for box 2)\n"
+         "  --advice-year Y   advice year of the catch options (default: the second\n"
+         "                    projection year)\n"
+         "  --tac V           catch before the advice year, in the scenario file's unit of\n"
+         "                    catch limits (default: the median catch of the year before)\n"
+         "  --labels FILE     scenario names, one a line (default: scenario 1, ...)\n"
+         "  --units N,W       unit of numbers (ones, thousands, millions) and of weights\n"
+         "                    (g, kg, t) in the inputs (default: thousands,kg)\n"
+         "  --console FILE    the run's console log: an ERROR: line marks the run unfinished\n"
+         "  --partial         report a run that did not finish (its complete scenarios)\n"
+         "  --help            this text\n"
          "\n"
-         "Writes decision-B.csv/.txt, tables-B.csv, benchmarks-B.csv, fan-B-CLASS-sS.svg\n"
-         "and kobe-B.svg for every box B, and index.html. Exit status 0 on success, 1 when\n"
-         "the run cannot be read or the report cannot be written, 2 for a bad command line.\n";
+         "Writes for every box B: decision-B, options-B and matrix-B (.csv and .txt), risk-B\n"
+         "(.csv and .txt, with --blim), quadrants-B.csv, tables-B.csv, summaries-B.csv,\n"
+         "benchmarks-B.csv; and sr-params.csv, selectivity.csv, run-info.csv, index.html.\n"
+         "Figures are drawn by the R package hakecastr (save_figures) into the same folder;\n"
+         "index.html shows them. Exit status 0 on success, 1 when the run or a setting cannot\n"
+         "be used or the report cannot be written, 2 for a bad command line.\n";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
   Arguments a;
+  Options& o = a.options;
   bool have_dir = false;
+  const std::pair<const char*, std::string*> valued[] = {
+      {"--out", &o.out},           {"--control", &o.control},     {"--console", &o.console},
+      {"--labels", &o.labels},     {"--units", &o.units},         {"--blim", &o.blim},
+      {"--bpa", &o.bpa},           {"--btrigger", &o.btrigger},   {"--blim2", &o.blim2},
+      {"--bpa2", &o.bpa2},         {"--btrigger2", &o.btrigger2}, {"--advice-year", &o.advice_year},
+      {"--tac", &o.tac}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
-    auto value = [&](const std::string& flag, std::string& into) {
-      if (s.rfind(flag + "=", 0) == 0) {
-        into = s.substr(flag.size() + 1);
+    bool taken = false;
+    for (const auto& [flag, into] : valued) {
+      const std::string f = flag;
+      if (s != f && s.rfind(f + "=", 0) != 0) continue;
+      taken = true;
+      if (s != f) {
+        *into = s.substr(f.size() + 1);
       } else if (i + 1 < args.size()) {
-        into = args[++i];
+        *into = args[++i];
       } else {
-        a.error = flag + " needs a value";
-        return;
+        into->clear();
       }
-      if (into.empty()) a.error = flag + " needs a value";
-    };
-    if (s == "--help" || s == "-h") {
+      if (into->empty()) a.error = f + " needs a value";
+      break;
+    }
+    if (taken) {
+    } else if (s == "--help" || s == "-h") {
       a.help = true;
-    } else if (s == "--out" || s.rfind("--out=", 0) == 0) {
-      value("--out", a.options.out);
-    } else if (s == "--control" || s.rfind("--control=", 0) == 0) {
-      value("--control", a.options.control);
+    } else if (s == "--partial") {
+      o.partial = true;
     } else if (s.size() > 1 && s[0] == '-') {
       a.error = "unknown option " + s;
     } else if (have_dir) {
-      a.error = "more than one run directory given (" + a.options.dir + ", " + s + ")";
+      a.error = "more than one run directory given (" + o.dir + ", " + s + ")";
     } else {
-      a.options.dir = s;
+      o.dir = s;
       have_dir = true;
     }
     if (!a.error.empty()) return a;
@@ -73,120 +99,349 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   return a;
 }
 
-Outputs build_report(const RunData& run) {
-  Outputs out;
+Settings make_settings(const Options& o) {
+  Settings s;
+  const auto level = [](const std::string& flag, const std::string& v) {
+    return v.empty() ? kNoLevel : positive_number(flag, v);
+  };
+  Levels& l1 = s.levels[0];
+  Levels& l2 = s.levels[1];
+  l1.blim = level("--blim", o.blim);
+  l1.bpa = level("--bpa", o.bpa);
+  l1.btrigger = level("--btrigger", o.btrigger);
+  l2.blim = o.blim2.empty() ? l1.blim : level("--blim2", o.blim2);
+  l2.bpa = o.bpa2.empty() ? l1.bpa : level("--bpa2", o.bpa2);
+  l2.btrigger = o.btrigger2.empty() ? l1.btrigger : level("--btrigger2", o.btrigger2);
+  for (Levels& l : s.levels)
+    if (!l.has_btrigger() && l.has_bpa()) {
+      l.btrigger = l.bpa;
+      l.btrigger_derived = true;
+    }
+  if (!o.units.empty()) s.units = parse_units(o.units);
+  if (!o.advice_year.empty()) s.advice_year = whole_number("--advice-year", o.advice_year);
+  if (!o.tac.empty()) s.tac = positive_number("--tac", o.tac);
+  if (!o.labels.empty()) {
+    s.labels = read_labels(o.labels);
+    s.labels_given = true;
+    s.labels_file = o.labels;
+  }
+  s.partial = o.partial;
+  return s;
+}
+
+void check_labels(const Settings& s, const RunData& run) {
+  if (!s.labels_given) return;
+  const int n = run.boxes.front().scenarios();
+  if (static_cast<int>(s.labels.size()) < n)
+    throw Fatal({"ERROR: the labels file " + s.labels_file + " names " +
+                 std::to_string(s.labels.size()) + " scenarios; the run has " + std::to_string(n)});
+}
+
+std::vector<std::string> figure_names(const RunData& run, const Settings& s) {
+  std::vector<std::string> names;
   for (const BoxData& box : run.boxes) {
     const std::string b = std::to_string(box.box);
-    const std::vector<DecisionRow> rows = decision_rows(run, box);
-    out.emplace_back("decision-" + b + ".csv", decision_csv(run, box, rows));
-    out.emplace_back("decision-" + b + ".txt", decision_txt(run, box, rows));
-    out.emplace_back("tables-" + b + ".csv", tables_csv(run, box));
-    out.emplace_back("benchmarks-" + b + ".csv", benchmarks_csv(box));
-    Figure kobe = kobe_plot(run, box);
-    out.emplace_back(kobe.file, std::move(kobe.svg));
-    for (int cls : kFanClasses)
-      for (Figure& f : fan_charts(run, box, cls)) out.emplace_back(f.file, std::move(f.svg));
+    for (int c : {kSsbio, kYield, kRecrt, kFapex})
+      names.push_back("fan-" + b + "-" + kClassCodes[static_cast<std::size_t>(c)] + ".png");
+    names.push_back("kobe-" + b + ".png");
+    if (s.levels[static_cast<std::size_t>(box.box - 1)].has_blim()) names.push_back("risk-" + b + ".png");
+    names.push_back("matrix-" + b + ".png");
   }
-  out.emplace_back("index.html", index_html(run, out));
-  return out;
+  return names;
 }
 
 namespace {
 
-bool has(const Outputs& outputs, const std::string& name) {
-  for (const auto& o : outputs)
-    if (o.first == name) return true;
-  return false;
-}
+// What build_report computed for one box, shared by the files and the index page.
+struct BoxTables {
+  std::vector<DecisionRow> decision;
+  std::vector<RiskRow> risk;
+  std::vector<OptionRow> options;
+  std::vector<Quadrants> quadrants;
+};
 
-const char* fan_heading(int cls) {
-  switch (cls) {
-    case kSsbio: return "Spawning stock biomass";
-    case kYield: return "Yield";
-    case kRecrt: return "Recruits";
-    default: return "Apical fishing mortality";
+// Fixed digits kept (0.000, not 0), so that a column of probabilities lines up.
+std::string html_fixed(double v, int digits) {
+  if (std::isnan(v)) return "NA";
+  const std::string t = format_f(v == 0.0 ? 0.0 : v, 24, digits);
+  return t.substr(t.find_first_not_of(' '));
+}
+std::string html_num(double v) {
+  if (std::isnan(v)) return "NA";
+  const double a = std::fabs(v);
+  if (a != 0.0 && (a < 1e-3 || a >= 1e9)) {
+    std::string t = format_e(v, 12, 4);
+    return t.substr(t.find_first_not_of(' '));
   }
+  return html_fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 1 ? 3 : 4);
+}
+std::string html_p(double v) { return html_fixed(v, 3); }
+std::string html_year(const RunData& run, int j) {
+  return j > 0 ? std::to_string(run.calendar(j)) : "not reached";
 }
 
-}  // namespace
+const char* figure_caption(const std::string& name) {
+  if (name.find("SSBIO") != std::string::npos) return "Spawning stock biomass";
+  if (name.find("YIELD") != std::string::npos) return "Yield";
+  if (name.find("RECRT") != std::string::npos) return "Recruits";
+  if (name.find("Fapex") != std::string::npos) return "Apical fishing mortality";
+  if (name.rfind("kobe", 0) == 0) return "Kobe phase plot";
+  if (name.rfind("risk", 0) == 0) return "P(SSB < Blim) by year";
+  return "Strategy matrix";
+}
 
-std::string index_html(const RunData& run, const Outputs& outputs) {
+std::string link(const std::string& file) {
+  return "<a href=\"" + xml_escape(file) + "\">" + xml_escape(file) + "</a>";
+}
+
+std::string index_html(const RunData& run, const Settings& s, const std::vector<BoxTables>& tables,
+                       const Outputs& outputs, const Figures& figures, const std::string& out_dir) {
+  const BoxData& b1 = run.boxes.front();
   std::ostringstream h;
   h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-    << "<title>hakecast report: " << xml_escape(run.shown_dir) << "</title>\n"
-    << "<style>\n"
+    << "<title>hakecast report" << (run.partial ? " (partial run)" : "") << ": "
+    << xml_escape(run.shown_dir) << "</title>\n<style>\n"
     << "body{font-family:\"DejaVu Sans\",Verdana,Arial,Helvetica,sans-serif;margin:1.5em;"
-       "color:#222;max-width:1600px}\n"
+       "color:#222;max-width:1400px}\n"
     << "h1{font-size:1.5em}h2{font-size:1.3em;border-bottom:1px solid #ccc;margin-top:1.8em}"
        "h3{font-size:1.05em;margin-top:1.4em}\n"
-    << ".figs{display:flex;flex-wrap:wrap;gap:12px}.figs img{max-width:100%;border:1px solid #ddd}\n"
-    << "table{border-collapse:collapse;font-size:.9em}td,th{border:1px solid #ccc;padding:2px 6px;"
-       "text-align:left}\n.note{color:#7a4a00}\n"
-    << "</style>\n</head>\n<body>\n";
-  h << "<h1>hakecast report</h1>\n<p>Run directory: <code>" << xml_escape(run.shown_dir) << "</code>. ";
-  h << run.boxes.size() << (run.boxes.size() == 1 ? " box" : " boxes") << ", "
-    << run.boxes.front().scenarios() << (run.boxes.front().scenarios() == 1 ? " scenario" : " scenarios")
-    << ", " << run.boxes.front().boots() << " usable bootstrap runs, years "
+    << ".figs{display:flex;flex-wrap:wrap;gap:12px}.figs figure{margin:0}"
+       ".figs img{max-width:100%;border:1px solid #ddd}\n"
+    << ".scroll{max-height:30em;overflow:auto;border:1px solid #ddd;display:inline-block;"
+       "max-width:100%}\n"
+    << "table{border-collapse:collapse;font-size:.88em}td,th{border:1px solid #ccc;padding:2px 6px;"
+       "text-align:right}th{background:#f3f3f3;position:sticky;top:0}td.l,th.l{text-align:left;white-space:nowrap}\n"
+    << ".note{color:#7a4a00}.partial{background:#fde0dc;border:2px solid #b2182b;padding:.6em}\n"
+    << "code{background:#f4f4f4}\n</style>\n</head>\n<body>\n";
+  h << "<h1>hakecast report" << (run.partial ? " (partial run)" : "") << "</h1>\n";
+  if (run.partial) {
+    h << "<div class=\"partial\"><strong>Partial run:</strong> the run did not finish; the tables "
+         "hold its complete scenarios only.<ul>\n";
+    for (const auto& u : run.unfinished) h << "<li>" << xml_escape(u) << "</li>\n";
+    h << "</ul></div>\n";
+  }
+  h << "<p>Run directory: <code>" << xml_escape(run.shown_dir) << "</code>";
+  if (!run.control_path.empty()) h << "; control file <code>" << xml_escape(run.control_path) << "</code>";
+  if (!run.program.empty()) h << "; written by " << xml_escape(run.program);
+  h << ".<br>" << run.boxes.size() << (run.boxes.size() == 1 ? " box" : " boxes") << ", "
+    << b1.scenarios() << (b1.scenarios() == 1 ? " scenario" : " scenarios") << ", " << b1.boots()
+    << " usable bootstrap runs (run 0, the deterministic run, is shown beside them and never "
+       "counted), years "
     << run.calendar(1) << " to " << run.calendar(run.years);
-  if (run.last_assessment > 0)
-    h << " (projection from " << run.calendar(run.last_assessment + 1) << ")";
-  h << ". Bands at the " << fixed(run.ci, 3) << "% level"
+  if (run.last_assessment > 0) h << " (projection from " << run.calendar(run.last_assessment + 1) << ")";
+  h << ". Bounds at the " << fixed(run.ci, 3) << "% level"
     << (run.ci_from_control ? " of the control file" : " (default)") << ".</p>\n";
+  h << "<p>Units (inputs in " << xml_escape(s.units.numbers) << " and " << xml_escape(s.units.weights)
+    << "): spawning stock and biomass in " << xml_escape(s.units.ssb) << ", yield in "
+    << xml_escape(s.units.yield) << ", recruits and spawning numbers in "
+    << xml_escape(s.units.recruits) << ", F " << xml_escape(s.units.f) << ".</p>\n";
+  h << "<table>\n<tr><th>Scenario</th><th class=\"l\">Label</th></tr>\n";
+  for (int sc = 1; sc <= b1.scenarios(); ++sc)
+    h << "<tr><td>" << sc << "</td><td class=\"l\">" << xml_escape(scenario_label(s, sc)) << "</td></tr>\n";
+  h << "</table>\n";
+  h << "<p>Reference levels: ";
+  for (const BoxData& box : run.boxes) {
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    h << "box " << box.box << ": Blim " << (lv.has_blim() ? csv_number(lv.blim) : "not given") << ", Bpa "
+      << (lv.has_bpa() ? csv_number(lv.bpa) : "not given") << ", MSY Btrigger "
+      << (lv.has_btrigger() ? csv_number(lv.btrigger) + (lv.btrigger_derived ? " (= Bpa)" : "")
+                            : "not given")
+      << (box.box < static_cast<int>(run.boxes.size()) ? "; " : "");
+  }
+  h << " (" << xml_escape(s.units.ssb) << ").</p>\n";
   if (!run.notes.empty()) {
     h << "<ul>\n";
     for (const auto& n : run.notes) h << "<li class=\"note\">" << xml_escape(n) << "</li>\n";
     h << "</ul>\n";
   }
-  for (const BoxData& box : run.boxes) {
+
+  // Figures: drawn by the R package into this folder.
+  const std::vector<std::string> names = figure_names(run, s);
+  bool any = false;
+  for (const auto& n : names) any = any || figures.count(n) > 0;
+  if (!any) {
+    const std::string dir = run.shown_dir;
+    h << "<p class=\"note\">No figures yet. They are drawn by the R package hakecastr into this "
+         "folder; make them with</p>\n<pre>Rscript -e 'hakecastr::save_figures(hakecastr::read_run(\""
+      << xml_escape(dir) << "\"), \"" << xml_escape(out_dir.empty() ? dir + "/report" : out_dir)
+      << "\")'</pre>\n<p>and open this page again.</p>\n";
+  }
+
+  for (std::size_t bi = 0; bi < run.boxes.size(); ++bi) {
+    const BoxData& box = run.boxes[bi];
+    const BoxTables& t = tables[bi];
     const std::string b = std::to_string(box.box);
-    h << "<h2>Box " << b << "</h2>\n<h3>Tables</h3>\n<ul>\n"
-      << "<li>Decision table: <a href=\"decision-" << b << ".txt\">text</a>, <a href=\"decision-"
-      << b << ".csv\">CSV</a> (probabilities over the bootstrap runs, each run against its own "
-         "benchmarks; run 0 reported separately)</li>\n"
-      << "<li><a href=\"tables-" << b << ".csv\">tables-" << b
-      << ".csv</a>: every value of the per-run tables, one per row (box, class, scenario, run, "
-         "year or fleet, value)</li>\n"
-      << "<li><a href=\"benchmarks-" << b << ".csv\">benchmarks-" << b
-      << ".csv</a>: the 38 benchmark fields of every run</li>\n</ul>\n";
-    // The last projection year at a glance; the full tables are linked above.
-    const std::vector<DecisionRow> rows = decision_rows(run, box);
-    if (!rows.empty()) {
-      const int last = rows.back().year;
-      h << "<p>Last projection year, " << run.calendar(last) << ", over " << box.boots()
-        << " bootstrap runs:</p>\n<table>\n<tr><th>Scenario</th>";
-      for (const Criterion& c : kCriterionList) h << "<th>P(" << xml_escape(c.short_label) << ")</th>";
-      h << "</tr>\n";
-      for (const DecisionRow& r : rows) {
-        if (r.year != last) continue;
-        h << "<tr><td>" << r.scenario << "</td>";
-        for (const Probability& p : r.prob)
-          h << "<td>" << (p.defined() ? format_f(p.value(), 5, 3) : "NA") << "</td>";
-        h << "</tr>\n";
-      }
-      h << "</table>\n";
-    }
-    const std::string kobe = "kobe-" + b + ".svg";
-    if (has(outputs, kobe))
-      h << "<h3>Kobe phase plot</h3>\n<div class=\"figs\"><img src=\"" << kobe
-        << "\" alt=\"Kobe phase plot of box " << b << "\"></div>\n";
-    for (int cls : kFanClasses) {
-      h << "<h3>" << fan_heading(cls) << "</h3>\n<div class=\"figs\">\n";
-      for (int s = 1; s <= box.scenarios(); ++s) {
-        const std::string f = "fan-" + b + "-" + kClassCodes[static_cast<std::size_t>(cls)] + "-s" +
-                              std::to_string(s) + ".svg";
-        if (has(outputs, f))
-          h << "<img src=\"" << f << "\" alt=\"" << fan_heading(cls) << ", box " << b
-            << ", scenario " << s << "\">\n";
+    const Levels& lv = s.levels[bi];
+    h << "<h2>Box " << b << "</h2>\n";
+    if (any) {
+      h << "<div class=\"figs\">\n";
+      for (const auto& n : names) {
+        const bool mine = n.find("-" + b + "-") != std::string::npos ||
+                          n.find("-" + b + ".png") != std::string::npos;
+        if (!mine || !figures.count(n)) continue;
+        h << "<figure><img src=\"" << xml_escape(n) << "\" alt=\"" << figure_caption(n) << ", box "
+          << b << "\"><figcaption>" << figure_caption(n) << " (" << link(n) << ")</figcaption></figure>\n";
       }
       h << "</div>\n";
     }
+
+    // Catch options.
+    if (!t.options.empty()) {
+      const int a = t.options.front().advice;
+      h << "<h3 id=\"options-" << b << "\">Catch options for " << run.calendar(a) << "</h3>\n<p>" << link("options-" + b + ".txt")
+        << ", " << link("options-" + b + ".csv") << ". Medians over the bootstrap runs; SSB in "
+        << run.calendar(a + 1) << ".</p>\n<div class=\"scroll\"><table>\n<tr><th class=\"l\">Basis</th>"
+        << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F "
+        << run.calendar(a) << "</th><th>SSB " << run.calendar(a + 1) << " (" << xml_escape(s.units.ssb)
+        << ")</th><th>% SSB change</th><th>% TAC change</th><th>P(SSB&lt;Blim) " << run.calendar(a + 1)
+        << "</th><th>max P(SSB&lt;Blim)</th><th>in</th><th>P(SSB&ge;Bpa)&ge;0.95 from</th></tr>\n";
+      for (const OptionRow& o : t.options)
+        h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, o.scenario)) << "</td><td>"
+          << html_num(o.catch_a) << "</td><td>" << html_num(o.f_a) << "</td><td>" << html_num(o.ssb_next)
+          << "</td><td>" << html_fixed(o.ssb_change_pct, 1)
+          << "</td><td>" << html_fixed(o.tac_change_pct, 1)
+          << "</td><td>" << html_p(o.p_blim_next) << "</td><td>" << html_p(o.max_p) << "</td><td>"
+          << (o.max_p_year > 0 ? std::to_string(run.calendar(o.max_p_year)) : "NA") << "</td><td>"
+          << (lv.has_bpa() ? html_year(run, o.rebuild) : "NA (no Bpa)") << "</td></tr>\n";
+      h << "</table></div>\n";
+    }
+
+    // Risk.
+    if (lv.has_blim()) {
+      h << "<h3 id=\"risk-" << b << "\">Risk: P(SSB &lt; Blim) and P(SSB &lt; Bpa)</h3>\n<p>" << link("risk-" + b + ".txt")
+        << ", " << link("risk-" + b + ".csv") << ". Blim " << csv_number(lv.blim) << ", Bpa "
+        << (lv.has_bpa() ? csv_number(lv.bpa) : "not given") << " " << xml_escape(s.units.ssb)
+        << "; the precautionary criterion is the largest yearly P(SSB &lt; Blim), at most 0.05.</p>\n"
+        << "<div class=\"scroll\"><table>\n<tr><th class=\"l\">Scenario</th><th>Year</th><th>Runs</th>"
+           "<th>P(SSB&lt;Blim)</th><th>P(SSB&lt;Bpa)</th><th>SSB lower</th><th>SSB median</th>"
+           "<th>SSB upper</th></tr>\n";
+      for (const RiskRow& r : t.risk)
+        h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, r.scenario)) << "</td><td>"
+          << run.calendar(r.year) << "</td><td>" << r.ssb.runs << "</td><td>"
+          << html_p(r.below_blim.defined() ? r.below_blim.value() : NAN) << "</td><td>"
+          << html_p(r.below_bpa.defined() ? r.below_bpa.value() : NAN) << "</td><td>"
+          << html_num(r.ssb.lower) << "</td><td>" << html_num(r.ssb.median) << "</td><td>"
+          << html_num(r.ssb.upper) << "</td></tr>\n";
+      h << "</table></div>\n";
+    }
+
+    // Strategy matrices.
+    const auto matrix = [&](const std::string& title, auto value) {
+      h << "<p>" << title << "</p>\n<div class=\"scroll\"><table>\n<tr><th class=\"l\">Scenario</th>";
+      for (int y = run.first_projection(); y <= box.years(); ++y) h << "<th>" << run.calendar(y) << "</th>";
+      h << "</tr>\n";
+      for (int sc = 1; sc <= box.scenarios(); ++sc) {
+        h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, sc)) << "</td>";
+        for (int y = run.first_projection(); y <= box.years(); ++y) h << "<td>" << html_p(value(sc, y)) << "</td>";
+        h << "</tr>\n";
+      }
+      h << "</table></div>\n";
+    };
+    h << "<h3 id=\"matrix-" << b << "\">Strategy matrices</h3>\n<p>" << link("matrix-" + b + ".txt") << ", "
+      << link("matrix-" + b + ".csv") << ", " << link("quadrants-" + b + ".csv") << ".</p>\n";
+    const std::size_t years = static_cast<std::size_t>(box.years() - run.first_projection() + 1);
+    const auto at = [&](int sc, int y) {
+      return static_cast<std::size_t>(sc - 1) * years + static_cast<std::size_t>(y - run.first_projection());
+    };
+    matrix("P(SSB &ge; SSB<sub>MSY</sub> and F &le; F<sub>MSY</sub>), the green Kobe quadrant:",
+           [&](int sc, int y) {
+             const Probability& p = t.decision[at(sc, y)].prob[kGreen];
+             return p.defined() ? p.value() : NAN;
+           });
+    if (lv.has_blim())
+      matrix("P(SSB &lt; Blim):", [&](int sc, int y) {
+        const Probability& p = t.risk[at(sc, y)].below_blim;
+        return p.defined() ? p.value() : NAN;
+      });
+    if (!t.quadrants.empty()) {
+      h << "<p>Kobe quadrants in " << run.calendar(t.quadrants.front().year)
+        << " (shares of the runs):</p>\n<table>\n<tr><th class=\"l\">Scenario</th><th>Runs</th>"
+           "<th>green</th><th>orange</th><th>yellow</th><th>red</th></tr>\n";
+      for (const Quadrants& q : t.quadrants) {
+        h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, q.scenario)) << "</td><td>" << q.runs
+          << "</td>";
+        for (int c : q.count) h << "<td>" << html_p(q.runs > 0 ? static_cast<double>(c) / q.runs : NAN) << "</td>";
+        h << "</tr>\n";
+      }
+      h << "</table>\n<p>green: SSB &ge; SSB<sub>MSY</sub> and F &le; F<sub>MSY</sub>; orange: "
+           "SSB &ge; SSB<sub>MSY</sub> and F &gt; F<sub>MSY</sub>; yellow: SSB &lt; SSB<sub>MSY</sub> "
+           "and F &le; F<sub>MSY</sub>; red: SSB &lt; SSB<sub>MSY</sub> and F &gt; F<sub>MSY</sub>.</p>\n";
+    }
+
+    // Decision table, every year.
+    h << "<h3 id=\"decision-" << b << "\">Decision table</h3>\n<p>" << link("decision-" + b + ".txt") << ", "
+      << link("decision-" + b + ".csv")
+      << ". Each bootstrap run judged against its own benchmarks.</p>\n<div class=\"scroll\"><table>\n"
+      << "<tr><th class=\"l\">Scenario</th><th>Year</th>";
+    for (const Criterion& c : kCriterionList) h << "<th>P(" << xml_escape(c.short_label) << ")</th>";
+    h << "</tr>\n";
+    for (const DecisionRow& r : t.decision) {
+      h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, r.scenario)) << "</td><td>"
+        << run.calendar(r.year) << "</td>";
+      for (const Probability& p : r.prob) h << "<td>" << html_p(p.defined() ? p.value() : NAN) << "</td>";
+      h << "</tr>\n";
+    }
+    h << "</table></div>\n";
+
+    // Benchmarks: run 0 and the median of the bootstrap runs beside each name.
+    h << "<h3 id=\"benchmarks-" << b << "\">Benchmarks</h3>\n<p>" << link("benchmarks-" + b + ".csv")
+      << ". Median over the " << box.boots() << " bootstrap runs.</p>\n<div class=\"scroll\"><table>\n"
+      << "<tr><th>#</th><th class=\"l\">Name</th><th>Run 0</th><th>Median</th><th class=\"l\">Unit</th>"
+         "<th class=\"l\">Meaning</th></tr>\n";
+    for (int i = 0; i < kBenchFields; ++i) {
+      std::vector<double> v;
+      for (int r = 1; r <= box.boots(); ++r) v.push_back(box.benchmark(r, i + 1));
+      h << "<tr><td>" << i + 1 << "</td><td class=\"l\">" << kBenchNames[static_cast<std::size_t>(i)]
+        << "</td><td>" << html_num(box.benchmark(0, i + 1)) << "</td><td>"
+        << html_num(bootstrap_quantiles(v, run.ci).median) << "</td><td class=\"l\">"
+        << xml_escape(bench_unit(i, s.units)) << "</td><td class=\"l\">"
+        << xml_escape(kBenchMeaning[static_cast<std::size_t>(i)]) << "</td></tr>\n";
+    }
+    h << "</table></div>\n";
   }
-  h << "<h2>Benchmark fields</h2>\n<table>\n<tr><th>#</th><th>Column</th><th>Meaning</th></tr>\n";
-  for (int i = 0; i < kBenchFields; ++i)
-    h << "<tr><td>" << i + 1 << "</td><td>" << kBenchNames[static_cast<std::size_t>(i)] << "</td><td>"
-      << xml_escape(kBenchMeaning[static_cast<std::size_t>(i)]) << "</td></tr>\n";
-  h << "</table>\n</body>\n</html>\n";
+
+  h << "<h2>Files</h2>\n<ul>\n";
+  for (const auto& o : outputs) h << "<li>" << link(o.first) << "</li>\n";
+  h << "<li>" << link("index.html") << " (this page)</li>\n</ul>\n</body>\n</html>\n";
   return h.str();
+}
+
+}  // namespace
+
+Outputs build_report(const RunData& run, const Settings& s, const Figures& figures,
+                     const std::string& out_dir) {
+  const int advice = advice_index(run, s);
+  Outputs out;
+  std::vector<BoxTables> tables;
+  for (const BoxData& box : run.boxes) {
+    const std::string b = std::to_string(box.box);
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    BoxTables t;
+    t.decision = decision_rows(run, box);
+    t.risk = risk_rows(run, box, lv);
+    t.options = option_rows(run, box, s, t.risk, advice);
+    t.quadrants = quadrant_rows(run, box, box.years());
+    out.emplace_back("decision-" + b + ".csv", decision_csv(run, box, t.decision));
+    out.emplace_back("decision-" + b + ".txt", decision_txt(run, box, t.decision, s));
+    if (lv.has_blim()) {
+      out.emplace_back("risk-" + b + ".csv", risk_csv(run, box, s, t.risk));
+      out.emplace_back("risk-" + b + ".txt", risk_txt(run, box, s, t.risk));
+    }
+    out.emplace_back("options-" + b + ".csv", options_csv(run, s, t.options));
+    out.emplace_back("options-" + b + ".txt", options_txt(run, box, s, t.options));
+    out.emplace_back("matrix-" + b + ".csv", matrix_csv(run, box, s, t.decision, t.risk));
+    out.emplace_back("matrix-" + b + ".txt", matrix_txt(run, box, s, t.decision, t.risk, t.quadrants));
+    out.emplace_back("quadrants-" + b + ".csv", quadrants_csv(run, s, t.quadrants));
+    out.emplace_back("tables-" + b + ".csv", tables_csv(run, box, s));
+    out.emplace_back("summaries-" + b + ".csv", summaries_csv(box, s));
+    out.emplace_back("benchmarks-" + b + ".csv", benchmarks_csv(box));
+    tables.push_back(std::move(t));
+  }
+  if (run.have_sr_params) out.emplace_back("sr-params.csv", sr_params_csv(run));
+  if (run.have_selectivity) out.emplace_back("selectivity.csv", selectivity_csv(run));
+  out.emplace_back("run-info.csv", run_info_csv(run, s, advice));
+  out.emplace_back("index.html", index_html(run, s, tables, out, figures, out_dir));
+  return out;
 }
 
 void write_outputs(const std::string& dir, const Outputs& outputs) {
@@ -225,15 +480,25 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 2;
   }
   try {
+    const Settings settings = make_settings(a.options);
     LoadOptions load;
     load.dir = a.options.dir;
     load.control = a.options.control;
+    load.console = a.options.console;
+    load.partial = a.options.partial;
     const RunData run = load_run(load);
-    const Outputs outputs = build_report(run);
+    check_labels(settings, run);
     const std::string dir =
         a.options.out.empty() ? (fs::path(a.options.dir) / "report").string() : a.options.out;
+    Figures figures;
+    for (const auto& n : figure_names(run, settings))
+      if (fs::is_regular_file(fs::path(dir) / n)) figures.insert(n);
+    std::error_code ec;
+    const fs::path shown_out = fs::absolute(dir, ec).lexically_normal();
+    const Outputs outputs = build_report(run, settings, figures, ec ? dir : shown_out.string());
     write_outputs(dir, outputs);
     for (const auto& n : run.notes) out << "hakecast-report: note: " << n << "\n";
+    if (run.partial) out << "hakecast-report: partial run: only its complete scenarios are reported\n";
     out << "hakecast-report: wrote " << outputs.size() << " files to " << dir << " (open "
         << (fs::path(dir) / "index.html").string() << ")\n";
   } catch (const Fatal& stop) {

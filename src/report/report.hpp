@@ -3,18 +3,24 @@
 #pragma once
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "report/advice.hpp"
 #include "report/run_data.hpp"
+#include "report/settings.hpp"
 
 namespace hake::report {
 
+// The command line as given; values are checked when the settings are made from it.
 struct Options {
   std::string dir = ".";
   std::string out;  // "" = DIR/report
-  std::string control;
+  std::string control, console, labels, units;
+  std::string blim, bpa, btrigger, blim2, bpa2, btrigger2, advice_year, tac;
+  bool partial = false;
 };
 
 struct Arguments {
@@ -25,11 +31,22 @@ struct Arguments {
 Arguments parse_arguments(const std::vector<std::string>& args);
 std::string usage();
 
+// Settings from the options; throws Fatal on a value that cannot be used. Labels are checked
+// against the scenarios by check_labels once the run is read.
+Settings make_settings(const Options& o);
+void check_labels(const Settings& s, const RunData& run);
+
 using Outputs = std::vector<std::pair<std::string, std::string>>;  // file name, contents
 
-// Every output of the report, in the order written; index.html last.
-Outputs build_report(const RunData& run);
-std::string index_html(const RunData& run, const Outputs& outputs);
+// Figure files (made by the R package) found in the output folder.
+using Figures = std::set<std::string>;
+// Names of every figure the index can show for a run, in page order.
+std::vector<std::string> figure_names(const RunData& run, const Settings& s);
+
+// Every output of the report, in the order written; index.html last. Throws Fatal on an
+// advice year that is not a projection year.
+Outputs build_report(const RunData& run, const Settings& s, const Figures& figures = {},
+                     const std::string& out_dir = "");
 
 // Writes each file to a temporary name in `dir` and renames it when it is complete.
 void write_outputs(const std::string& dir, const Outputs& outputs);

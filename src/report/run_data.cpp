@@ -2,6 +2,7 @@
 // every table has the shape the others imply before anything is written.
 #include "report/run_data.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,8 +18,12 @@ namespace fs = std::filesystem;
 
 namespace hake::report {
 
-const std::array<const char*, 8> kClassCodes = {"SSBIO", "YIELD", "BIO_f", "BIO_t",
-                                                "SSNUM", "RECRT", "Fapex", "Fcurr"};
+const std::array<const char*, 8> kClassCodes = [] {
+  std::array<const char*, 8> codes{};
+  for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i)
+    codes[static_cast<std::size_t>(i - 1)] = kTableCodes[static_cast<std::size_t>(i)];
+  return codes;
+}();
 
 namespace {
 
@@ -51,10 +56,21 @@ bool looks_integer(const std::string& t) {
 [[noreturn]] void fail(const std::string& text) { throw Fatal({"ERROR: " + text}); }
 
 // Reads a class table record by record and checks that records come as scenario blocks of
-// runs 0, 1, ... in order, every block equally long.
-ClassTable read_class(const std::string& path, int width) {
-  std::ifstream in(path);
-  if (!in) fail("cannot open the table " + path);
+// runs 0, 1, ... in order, every block equally long. With `partial`, a last line cut short and a
+// last scenario block with fewer runs than the first (a run stopped while writing) are dropped
+// and said in `unfinished`.
+ClassTable read_class(const std::string& path, int width, bool partial,
+                      std::vector<std::string>& unfinished) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) fail("cannot open the table " + path);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::string body = text.str();
+  if (partial && !body.empty() && body.back() != '\n') {
+    body.resize(body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1);
+    unfinished.push_back(path + " ends inside a line");
+  }
+  std::istringstream in(body);
   ClassTable t;
   t.file = path;
   t.width = width;
@@ -82,6 +98,14 @@ ClassTable read_class(const std::string& path, int width) {
     ++blocks.back();
   }
   if (blocks.empty()) fail("the table " + path + " holds no records");
+  if (partial && blocks.size() > 1 && blocks.back() < blocks[0]) {
+    unfinished.push_back(path + " is cut short: scenario " + std::to_string(blocks.size()) +
+                         " has " + std::to_string(blocks.back()) + " runs where scenario 1 has " +
+                         std::to_string(blocks[0]));
+    t.data.resize(t.data.size() - static_cast<std::size_t>(blocks.back()) * width);
+    blocks.pop_back();
+    --prev_scenario;
+  }
   for (std::size_t k = 1; k < blocks.size(); ++k)
     if (blocks[k] != blocks[0])
       fail(path + (k + 1 == blocks.size() ? " is cut short" : " is inconsistent") + ": scenario " +
@@ -90,6 +114,56 @@ ClassTable read_class(const std::string& path, int width) {
   t.runs = blocks[0];
   t.scenarios = prev_scenario;
   return t;
+}
+
+// Keeps the first `scenarios` scenario blocks of a table.
+void keep_scenarios(ClassTable& t, int scenarios) {
+  if (t.scenarios <= scenarios) return;
+  t.scenarios = scenarios;
+  t.data.resize(static_cast<std::size_t>(scenarios) * t.runs * t.width);
+}
+
+// Number of scenarios the scenario file announces (its first record); 0 when it cannot be read.
+int announced_scenarios(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return 0;
+  try {
+    FreeReader rd(in, path);
+    if (!rd.skip_comments()) return 0;
+    int n = 0;
+    rd.read() >> n;
+    return n;
+  } catch (const Fatal&) {
+    return 0;
+  }
+}
+
+// First console line that reports an error, with its number; "" when none.
+std::string console_error(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) fail("cannot open the console log " + path);
+  int no = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++no;
+    const std::size_t a = line.find_first_not_of(' ');
+    // The control-file prompt reports a name it cannot open and asks again: not fatal.
+    if (a != std::string::npos && line.compare(a, 6, "ERROR:") == 0 &&
+        line.compare(a, 24, "ERROR: The control file ") != 0) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      return path + ", line " + std::to_string(no) + ": " + line.substr(a);
+    }
+  }
+  return "";
+}
+
+// Which program wrote a console log, from its banner; "" when it does not say.
+std::string console_program(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Version 3.00") != std::string::npos) return "new-hakecast 3.00";
+    if (line.find("Version 2.01") != std::string::npos) return "hakecast 2.01";
+  }
+  return "";
 }
 
 void read_bench(BoxData& box, const std::string& path) {
@@ -152,20 +226,30 @@ ControlYears read_control_years(const std::string& control_path) {
     throw Fatal(lines);
   }
   ControlYears y;
-  y.first_year = ctx.cntrl.year(4);
-  y.last_assessment = ctx.cntrl.year(2);
-  y.years = ctx.cntrl.year(3);
+  y.first_year = ctx.cntrl.year(YearSlot::kFirstCalendar);
+  y.last_assessment = ctx.cntrl.year(YearSlot::kLastData);
+  y.years = ctx.cntrl.year(YearSlot::kLast);
   y.n_box = ctx.cntrl.n_box;
   y.ci = ctx.cntrl.ci;
   y.gears = {ctx.cntrl.n_gears(1), ctx.cntrl.n_gears(2)};
+  y.n_loops = ctx.cntrl.n_loops;
+  for (int b = 1; b <= 2; ++b) {
+    y.first_age[static_cast<std::size_t>(b - 1)] = ctx.cntrl.age(1, b);
+    y.plus_age[static_cast<std::size_t>(b - 1)] = ctx.cntrl.age(2, b);
+  }
+  y.scenario_file = ctx.path(ctx.cntrl.q_file.name);
   if (y.years < 1 || y.last_assessment < 1 || y.last_assessment > y.years)
     fail("the control file " + control_path + " gives no usable assessment and projection years");
   return y;
 }
 
 int first_year_from_summaries(const std::string& dir, std::string& used_file) {
-  static const char* const codes[] = {"SSBIO", "YIELD", "BIO_f",  "BIO_t",  "SSNUM",  "RECRT",
-                                      "Fapex", "SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"};
+  // The year-indexed summaries: the class tables but "Fcurr", then the relative ones.
+  std::array<const char*, TableClass::kFapex + kRelativeSummaries.size()> codes{};
+  for (int i = TableClass::kSsbio; i <= TableClass::kFapex; ++i)
+    codes[static_cast<std::size_t>(i - 1)] = kTableCodes[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < kRelativeSummaries.size(); ++i)
+    codes[TableClass::kFapex + i] = kRelativeSummaries[i].code;
   for (int b = 1; b <= 2; ++b) {
     for (const char* code : codes) {
       const std::string path = join(dir, std::string(code) + "-" + std::to_string(b) + ".STA");
@@ -189,6 +273,11 @@ int first_year_from_summaries(const std::string& dir, std::string& used_file) {
   return 0;
 }
 
+std::string resolve_control(const std::string& dir, const std::string& control) {
+  if (control.empty() || fs::path(control).is_absolute()) return control;
+  return join(dir, control);
+}
+
 RunData load_run(const LoadOptions& opt) {
   RunData run;
   run.dir = opt.dir;
@@ -200,7 +289,13 @@ RunData load_run(const LoadOptions& opt) {
 
   ControlYears cy;
   const bool have_control = !opt.control.empty();
-  if (have_control) cy = read_control_years(opt.control);
+  const std::string control = resolve_control(opt.dir, opt.control);
+  if (have_control) cy = read_control_years(control);
+  if (have_control) {
+    const fs::path shown_control = fs::absolute(control, ec);
+    run.control_path = ec ? control : shown_control.lexically_normal().string();
+  }
+  std::vector<std::string> unfinished;
 
   // Boxes: the control file says how many; otherwise whichever have tables.
   int n_box = 0;
@@ -210,10 +305,10 @@ RunData load_run(const LoadOptions& opt) {
     for (int b = 1; b <= 2; ++b) {
       for (const char* code : kClassCodes)
         if (fs::exists(join(opt.dir, table_name(code, b)))) n_box = b;
-      if (fs::exists(join(opt.dir, table_name("BENCH", b)))) n_box = b;
+      if (fs::exists(join(opt.dir, table_name(kTableCodes[TableClass::kBench], b)))) n_box = b;
     }
     if (n_box == 0)
-      fail("no per-run tables in " + opt.dir + " (" + table_name("SSBIO", 1) +
+      fail("no per-run tables in " + opt.dir + " (" + table_name(kTableCodes[TableClass::kSsbio], 1) +
            " and the other .OUT tables of a finished run are missing)");
   }
 
@@ -229,15 +324,25 @@ RunData load_run(const LoadOptions& opt) {
         const int expected = i == kFcurr ? cy.gears[static_cast<std::size_t>(b - 1)] : cy.years;
         if (width != expected)
           fail(path + ": records hold " + std::to_string(width) + " values where the control file " +
-               opt.control + " gives " + std::to_string(expected));
+               control + " gives " + std::to_string(expected));
       }
-      box.classes[static_cast<std::size_t>(i)] = read_class(path, width);
+      box.classes[static_cast<std::size_t>(i)] = read_class(path, width, true, unfinished);
     }
-    const std::string bench = join(opt.dir, table_name("BENCH", b));
+    const std::string bench = join(opt.dir, table_name(kTableCodes[TableClass::kBench], b));
     if (!fs::exists(bench))
       fail("the benchmark table " + bench + " of box " + std::to_string(b) + " is missing");
     read_bench(box, bench);
 
+    // A run stopped while writing leaves the tables one record apart: keep what all hold.
+    {
+      int common = box.classes[kSsbio].scenarios;
+      for (int i = 1; i < kFcurr; ++i) common = std::min(common, box.classes[static_cast<std::size_t>(i)].scenarios);
+      for (int i = 0; i < kFcurr; ++i) keep_scenarios(box.classes[static_cast<std::size_t>(i)], common);
+    }
+    if (have_control) {
+      box.first_age = cy.first_age[static_cast<std::size_t>(b - 1)];
+      box.plus_age = cy.plus_age[static_cast<std::size_t>(b - 1)];
+    }
     // Every table of the box must describe the same runs and years.
     const ClassTable& ref = box.classes[kSsbio];
     for (int i = 1; i < 8; ++i) {
@@ -255,6 +360,9 @@ RunData load_run(const LoadOptions& opt) {
         fail(t.file + " holds " + std::to_string(t.runs) + " runs per scenario where " + ref.file +
              " holds " + std::to_string(ref.runs));
     }
+    if (have_control && ref.runs > cy.n_loops)
+      fail(ref.file + " holds " + std::to_string(ref.runs) + " runs per scenario where the control file " +
+           control + " asks for " + std::to_string(cy.n_loops));
     if (static_cast<int>(box.bench.size()) != ref.runs)
       fail(bench + " holds " + std::to_string(box.bench.size()) + " runs where " + ref.file +
            " holds " + std::to_string(ref.runs) + " (a table cut short?)");
@@ -264,6 +372,52 @@ RunData load_run(const LoadOptions& opt) {
     run.boxes.push_back(std::move(box));
   }
   run.years = run.boxes.front().years();
+  if (run.boxes.size() == 2) {  // both boxes are written run by run together
+    const int common = std::min(run.boxes[0].scenarios(), run.boxes[1].scenarios());
+    for (BoxData& box : run.boxes)
+      for (int i = 0; i < kFcurr; ++i) keep_scenarios(box.classes[static_cast<std::size_t>(i)], common);
+  }
+  if (run.boxes.size() == 2 && run.boxes[0].scenarios() != run.boxes[1].scenarios())
+    fail(run.boxes[1].classes[kSsbio].file + " holds " + std::to_string(run.boxes[1].scenarios()) +
+         " scenarios where " + run.boxes[0].classes[kSsbio].file + " holds " +
+         std::to_string(run.boxes[0].scenarios()));
+
+  // Signs of a run that did not finish.
+  if (fs::exists(join(opt.dir, "RUN-INCOMPLETE")))
+    unfinished.push_back("a RUN-INCOMPLETE file is in " + opt.dir);
+  std::vector<std::string> missing_sta;
+  for (const BoxData& box : run.boxes)
+    for (const std::string& code : summary_codes()) {
+      const std::string name = code + "-" + std::to_string(box.box) + ".STA";
+      if (!fs::exists(join(opt.dir, name))) missing_sta.push_back(name);
+    }
+  if (missing_sta.size() == run.boxes.size() * summary_codes().size())
+    unfinished.push_back("no .STA summaries in " + opt.dir);
+  else if (!missing_sta.empty()) {
+    std::string list;
+    for (const auto& n : missing_sta) list += (list.empty() ? "" : ", ") + n;
+    unfinished.push_back("summaries missing: " + list);
+  }
+  if (!opt.console.empty()) {
+    const std::string e = console_error(opt.console);
+    if (!e.empty()) unfinished.push_back("the console log reports an error: " + e);
+    run.program = console_program(opt.console);
+  }
+  if (have_control) {
+    const int promised = announced_scenarios(cy.scenario_file);
+    if (promised > run.boxes.front().scenarios())
+      unfinished.push_back(std::to_string(run.boxes.front().scenarios()) + " of the " +
+                           std::to_string(promised) + " scenarios of " + cy.scenario_file +
+                           " are complete in every table");
+  }
+  if (!unfinished.empty() && !opt.partial) {
+    std::vector<std::string> lines{"ERROR: the run in " + run.shown_dir + " did not finish:"};
+    for (const auto& u : unfinished) lines.push_back("  " + u);
+    lines.push_back("Give --partial to report what it holds.");
+    throw Fatal(lines);
+  }
+  run.unfinished = unfinished;
+  run.partial = !unfinished.empty();
 
   if (have_control) {
     run.first_year = cy.first_year;
@@ -290,6 +444,48 @@ RunData load_run(const LoadOptions& opt) {
     run.notes.push_back("The confidence level is not stored in the tables: 80% is used; give "
                         "--control FILE for the run's own level.");
   }
+  // In a partial run these files may stop early: then they are left out with a note.
+  const auto extra = [&](const std::string& what, auto read) {
+    try {
+      read();
+      return true;
+    } catch (const Fatal& e) {
+      if (!run.partial) throw;
+      run.notes.push_back(what + ": " + e.lines().front());
+      return false;
+    }
+  };
+  // The other files of the run, exported as they are.
+  for (BoxData& box : run.boxes)
+    for (const std::string& code : summary_codes()) {
+      const std::string path = join(opt.dir, code + "-" + std::to_string(box.box) + ".STA");
+      if (fs::exists(path))
+        extra(code + "-" + std::to_string(box.box) + ".STA is left out of summaries-" +
+                  std::to_string(box.box) + ".csv",
+              [&] { box.summaries.push_back(read_summary(path, code)); });
+    }
+  const std::string sr = join(opt.dir, "SR_PARMS.OUT");
+  if (fs::exists(sr)) {
+    run.have_sr_params = extra("sr-params.csv is not written", [&] {
+      run.sr_params = read_sr_params(sr, static_cast<int>(run.boxes.size()));
+    });
+  } else {
+    run.notes.push_back("No SR_PARMS.OUT in the run directory: sr-params.csv is not written.");
+  }
+  const std::string sel = join(opt.dir, "sel.OUT");
+  if (!fs::exists(sel)) {
+    run.notes.push_back("No sel.OUT in the run directory: selectivity.csv is not written.");
+  } else if (!have_control) {
+    run.notes.push_back("The ages of sel.OUT are in the control file: give --control FILE for "
+                        "selectivity.csv.");
+  } else {
+    std::vector<SelShape> shapes;
+    for (const BoxData& box : run.boxes) shapes.push_back({box.fleets(), box.first_age, box.plus_age});
+    run.have_selectivity = extra("selectivity.csv is not written", [&] {
+      run.selectivity = read_selectivity(sel, shapes, run.boxes.front().classes[kSsbio].runs);
+    });
+  }
+
   return run;
 }
 

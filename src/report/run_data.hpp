@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "report/run_files.hpp"
+#include "state/records.hpp"
+
 namespace hake::report {
 
-// Class codes in table order; index 0..7.
+// Class codes in table order; index 0..7 (TableClass less one).
 extern const std::array<const char*, 8> kClassCodes;
-constexpr int kSsbio = 0, kYield = 1, kBioF = 2, kBioT = 3, kSsnum = 4, kRecrt = 5, kFapex = 6,
-              kFcurr = 7;
-constexpr int kBenchFields = 38;
+constexpr int kSsbio = TableClass::kSsbio - 1, kYield = TableClass::kYield - 1,
+              kBioF = TableClass::kBioF - 1, kBioT = TableClass::kBioT - 1,
+              kSsnum = TableClass::kSsnum - 1, kRecrt = TableClass::kRecrt - 1,
+              kFapex = TableClass::kFapex - 1, kFcurr = TableClass::kFcurr - 1;
 
 // One class table: values(scenario, run) holds the record's values (years or fleets).
 struct ClassTable {
@@ -31,6 +35,8 @@ struct BoxData {
   std::array<ClassTable, 8> classes;
   std::string bench_file;
   std::vector<std::array<double, kBenchFields>> bench;  // [run][field-1]
+  int first_age = 0, plus_age = 0;          // from the control file; 0 = not known
+  std::vector<SummaryFile> summaries;       // the .STA files found, in the order written
   int scenarios() const { return classes[kSsbio].scenarios; }
   int boots() const { return classes[kSsbio].runs - 1; }  // usable bootstrap runs
   int years() const { return classes[kSsbio].width; }
@@ -52,6 +58,15 @@ struct RunData {
   double ci = 80.0;
   bool ci_from_control = false;
   std::vector<std::string> notes;  // what the report had to assume, shown in its outputs
+  std::string control_path;        // control file used ("" = none)
+  std::string program;             // which program wrote the tables ("" = not known)
+  // A run that did not finish: why, and whether the user asked for it to be reported anyway.
+  std::vector<std::string> unfinished;
+  bool partial = false;
+  std::vector<SrParams> sr_params;        // SR_PARMS.OUT, when present
+  bool have_sr_params = false;
+  std::vector<Selectivity> selectivity;   // sel.OUT, when present and its shape is known
+  bool have_selectivity = false;
   int calendar(int j) const { return first_year + j - 1; }
   // First year index that the decision tables cover.
   int first_projection() const { return last_assessment > 0 ? last_assessment + 1 : 1; }
@@ -59,10 +74,13 @@ struct RunData {
 
 struct LoadOptions {
   std::string dir = ".";
-  std::string control;  // control file named by the user ("" = none)
+  std::string control;  // control file named by the user ("" = none); relative to `dir`
+  std::string console;  // console log of the run ("" = none)
+  bool partial = false; // report a run that did not finish instead of refusing it
 };
 
-// Reads and checks every table; throws Fatal naming the offending file.
+// Reads and checks every table; throws Fatal naming the offending file. A run that did not
+// finish is refused unless `partial` is set; then only its complete scenarios are kept.
 RunData load_run(const LoadOptions& opt);
 
 // Values per record of a class table, from the shape of its first record (the free-format
@@ -71,11 +89,16 @@ int record_width(const std::string& path);
 
 // Years of the control file, read by the program's own control phase.
 struct ControlYears {
-  int first_year = 0, last_assessment = 0, years = 0, n_box = 0;
+  int first_year = 0, last_assessment = 0, years = 0, n_box = 0, n_loops = 0;
   double ci = 0.0;
-  std::array<int, 2> gears{};
+  std::array<int, 2> gears{}, first_age{}, plus_age{};
+  std::string scenario_file;  // path of the scenario file, as the run opens it
 };
 ControlYears read_control_years(const std::string& control_path);
+
+// The run's control file: a relative name is taken from the run directory, where the
+// programs read it.
+std::string resolve_control(const std::string& dir, const std::string& control);
 
 // Calendar year of index 1 from a year-layout summary table (.STA); 0 when none is usable.
 int first_year_from_summaries(const std::string& dir, std::string& used_file);

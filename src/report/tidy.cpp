@@ -1,53 +1,156 @@
 // Writes the tables in long form, one value per row, with numbers that read back exactly.
 #include "report/tidy.hpp"
 
+#include <cmath>
 #include <sstream>
 
+#include "report/advice.hpp"
 #include "report/text.hpp"
 
 namespace hake::report {
 
-const std::array<const char*, kBenchFields> kBenchNames = {
-    "F_MSY",      "MSY",         "YPR_MSY",     "SSBPR_MSY",     "SPR_MSY",    "SSB_MSY",
-    "F_max",      "YPR_max",     "SSBPR_Fmax",  "SPR_Fmax",      "SSB_Fmax",   "F_01",
-    "YPR_F01",    "SSBPR_F01",   "SPR_F01",     "SSB_F01",       "F_20",       "YPR_F20",
-    "SSBPR_F20",  "SSB_F20",     "F_30",        "YPR_F30",       "SSBPR_F30",  "SSB_F30",
-    "F_40",       "YPR_F40",     "SSBPR_F40",   "SSB_F40",       "F_90YPRmax", "Y_F90YPRmax",
-    "YPR_F90YPRmax", "SSBPR_F90YPRmax", "SSB_F90YPRmax", "F_75Fmax", "Y_F75Fmax", "YPR_F75Fmax",
-    "SSBPR_F75Fmax", "SSB_F75Fmax"};
+namespace {
 
-const std::array<const char*, kBenchFields> kBenchMeaning = {
-    "F at MSY", "MSY", "yield per recruit at F MSY", "spawners per recruit at F MSY",
-    "SPR at F MSY", "SSB at MSY", "F max (F of maximum yield per recruit)",
-    "maximum yield per recruit", "spawners per recruit at F max", "SPR at F max",
-    "SSB at F max", "F 0.1", "yield per recruit at F 0.1", "spawners per recruit at F 0.1",
-    "SPR at F 0.1", "SSB at F 0.1", "F at 20% SPR", "yield per recruit at F 20% SPR",
-    "spawners per recruit at F 20% SPR", "SSB at F 20% SPR", "F at 30% SPR",
-    "yield per recruit at F 30% SPR", "spawners per recruit at F 30% SPR", "SSB at F 30% SPR",
-    "F at 40% SPR", "yield per recruit at F 40% SPR", "spawners per recruit at F 40% SPR",
-    "SSB at F 40% SPR", "F giving 90% of maximum yield per recruit", "yield at that F",
-    "yield per recruit at that F", "spawners per recruit at that F", "SSB at that F",
-    "75% of F max", "yield at 75% of F max", "yield per recruit at 75% of F max",
-    "spawners per recruit at 75% of F max", "SSB at 75% of F max"};
+template <class Member>
+std::array<const char*, kBenchFields> bench_column(Member member) {
+  std::array<const char*, kBenchFields> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = kBenchRecord[i].*member;
+  return out;
+}
 
-std::string tables_csv(const RunData& run, const BoxData& box) {
+}  // namespace
+
+const std::array<const char*, kBenchFields> kBenchNames = bench_column(&BenchFieldDef::name);
+const std::array<const char*, kBenchFields> kBenchMeaning = bench_column(&BenchFieldDef::meaning);
+
+std::string class_unit(int cls, const Units& u) {
+  switch (cls) {
+    case kSsbio: return u.ssb;
+    case kYield: return u.yield;
+    case kBioF:
+    case kBioT: return u.biomass;
+    case kSsnum:
+    case kRecrt: return u.numbers;
+    default: return u.f;
+  }
+}
+
+std::string bench_unit(int field, const Units& u) {
+  const std::string name = kBenchNames[static_cast<std::size_t>(field)];
+  const auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
+  if (starts("F_")) return u.f;
+  if (starts("YPR_") || starts("SSBPR_")) return u.per_recruit;
+  if (starts("SPR_")) return "ratio";
+  return u.ssb;  // SSB_*, MSY, Y_*: equilibrium totals, numbers x weight / 1000
+}
+
+std::string tables_csv(const RunData& run, const BoxData& box, const Settings& st) {
   std::ostringstream out;
-  out << "box,class,scenario,run,year,fleet,value\n";
+  out << "box,class,unit,scenario,label,run,year,fleet,value\n";
   for (int i = 0; i < 8; ++i) {
     const ClassTable& t = box.classes[static_cast<std::size_t>(i)];
     const bool fleets = i == kFcurr;
-    for (int s = 1; s <= t.scenarios; ++s)
+    const std::string head = std::to_string(box.box) + ',' + kClassCodes[static_cast<std::size_t>(i)] +
+                             ',' + csv_field(class_unit(i, st.units)) + ',';
+    for (int s = 1; s <= t.scenarios; ++s) {
+      const std::string label = csv_field(scenario_label(st, s));
       for (int r = 0; r < t.runs; ++r)
         for (int j = 0; j < t.width; ++j) {
-          out << box.box << ',' << kClassCodes[static_cast<std::size_t>(i)] << ',' << s << ','
-              << r << ',';
+          out << head << s << ',' << label << ',' << r << ',';
           if (fleets)
             out << "NA," << j + 1;
           else
             out << run.calendar(j + 1) << ",NA";
           out << ',' << csv_number(t.value(s, r, j)) << '\n';
         }
+    }
   }
+  return out.str();
+}
+
+std::string summaries_csv(const BoxData& box, const Settings& st) {
+  std::ostringstream out;
+  out << "class,unit,scenario,label,year,statistic,value\n";
+  for (const SummaryFile& f : box.summaries) {
+    std::string unit = "ratio";  // SSB over one of its benchmarks
+    for (int i = 0; i < 8; ++i)
+      if (f.code == kClassCodes[static_cast<std::size_t>(i)]) unit = class_unit(i, st.units);
+    for (const SummaryRow& r : f.rows) {
+      std::string cls = f.code, year = "NA", u = unit;
+      if (f.layout == SummaryLayout::Benchmark) {
+        cls = "BENCH." + std::string(kBenchNames[static_cast<std::size_t>(r.column - 1)]);
+        u = bench_unit(r.column - 1, st.units);
+      } else if (f.layout == SummaryLayout::Fleet) {
+        cls = f.code + "." + std::to_string(r.column);
+      } else {
+        year = std::to_string(r.column);
+      }
+      const std::string head = csv_field(cls) + ',' + csv_field(u) + ',' + std::to_string(r.scenario) +
+                               ',' + csv_field(scenario_label(st, r.scenario)) + ',' + year + ',';
+      for (int k = 0; k < kSummaryStats; ++k)
+        out << head << kSummaryStatNames[static_cast<std::size_t>(k)] << ','
+            << csv_number(r.stats[static_cast<std::size_t>(k)]) << '\n';
+    }
+  }
+  return out.str();
+}
+
+std::string sr_params_csv(const RunData& run) {
+  std::ostringstream out;
+  out << "run,box,sr_type,parm_1,parm_2,std_dev,rho\n";
+  for (const SrParams& p : run.sr_params)
+    out << p.run << ',' << p.box << ',' << csv_number(p.sr_type) << ',' << csv_number(p.parm_1) << ','
+        << csv_number(p.parm_2) << ',' << csv_number(p.std_dev) << ',' << csv_number(p.rho) << '\n';
+  return out.str();
+}
+
+std::string selectivity_csv(const RunData& run) {
+  std::ostringstream out;
+  out << "box,fleet,age,run,selectivity\n";
+  for (const Selectivity& v : run.selectivity)
+    out << v.box << ',' << v.fleet << ',' << v.age << ',' << v.run << ',' << csv_number(v.value) << '\n';
+  return out.str();
+}
+
+std::string run_info_csv(const RunData& run, const Settings& s, int advice) {
+  std::ostringstream out;
+  out << "key,value\n";
+  const auto row = [&](const std::string& k, const std::string& v) {
+    out << k << ',' << csv_field(v.empty() ? "NA" : v) << '\n';
+  };
+  const BoxData& b1 = run.boxes.front();
+  row("first_year", run.first_year_known ? std::to_string(run.first_year) : "NA");
+  row("last_assessment_year", run.last_assessment > 0 ? std::to_string(run.calendar(run.last_assessment)) : "NA");
+  row("last_projection_year", std::to_string(run.calendar(run.years)));
+  row("first_projection_year", std::to_string(run.calendar(run.first_projection())));
+  row("advice_year", std::to_string(run.calendar(advice)));
+  row("ci", csv_number(run.ci));
+  row("ci_source", run.ci_from_control ? "control file" : "default");
+  row("boxes", std::to_string(run.boxes.size()));
+  row("bootstrap_runs", std::to_string(b1.boots()));
+  row("scenarios", std::to_string(b1.scenarios()));
+  for (int sc = 1; sc <= b1.scenarios(); ++sc) row("label_" + std::to_string(sc), scenario_label(s, sc));
+  for (const BoxData& box : run.boxes)
+    row("fleets_" + std::to_string(box.box), std::to_string(box.fleets()));
+  row("unit_numbers", s.units.numbers);
+  row("unit_weights", s.units.weights);
+  row("unit_ssb", s.units.ssb);
+  row("unit_biomass", s.units.biomass);
+  row("unit_yield", s.units.yield);
+  row("unit_recruits", s.units.recruits);
+  row("unit_f", s.units.f);
+  for (const BoxData& box : run.boxes) {
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    const std::string b = std::to_string(box.box);
+    if (lv.has_blim()) row("blim_" + b, csv_number(lv.blim));
+    if (lv.has_bpa()) row("bpa_" + b, csv_number(lv.bpa));
+    if (lv.has_btrigger()) row("btrigger_" + b, csv_number(lv.btrigger));
+  }
+  if (!std::isnan(s.tac)) row("tac", csv_number(s.tac));
+  row("partial", run.partial ? "yes" : "no");
+  row("program", run.program);
+  row("control_file", run.control_path);
+  row("run_directory", run.shown_dir);
   return out.str();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "report/run_data.hpp"
+#include "report/settings.hpp"
 
 namespace hake::report {
 
@@ -12,9 +13,21 @@ namespace hake::report {
 extern const std::array<const char*, kBenchFields> kBenchNames;
 extern const std::array<const char*, kBenchFields> kBenchMeaning;
 
-// box,class,scenario,run,year,fleet,value: one row per value; year is NA for "Fcurr", fleet NA
-// for the year tables; a value that is not a number is NA.
-std::string tables_csv(const RunData& run, const BoxData& box);
+// Unit of a class table (index into kClassCodes) and of a benchmark field (0-based).
+std::string class_unit(int cls, const Units& u);
+std::string bench_unit(int field, const Units& u);
+
+// box,class,unit,scenario,label,run,year,fleet,value: one row per value; year is NA for
+// "Fcurr", fleet NA for the year tables; a value that is not a number is NA.
+std::string tables_csv(const RunData& run, const BoxData& box, const Settings& s);
+// class,unit,scenario,label,year,statistic,value from every .STA of the box.
+std::string summaries_csv(const BoxData& box, const Settings& s);
+// run,box and the named fields of SR_PARMS.OUT.
+std::string sr_params_csv(const RunData& run);
+// box,fleet,age,run,selectivity from sel.OUT.
+std::string selectivity_csv(const RunData& run);
+// key,value: what other tools need to know about the run without its control file.
+std::string run_info_csv(const RunData& run, const Settings& s, int advice);
 // box,run and the 38 named fields, one row per usable run.
 std::string benchmarks_csv(const BoxData& box);
 

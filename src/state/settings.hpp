@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "state/records.hpp"
 #include "support/offset_array.hpp"
 
 namespace hake {
@@ -26,8 +27,6 @@ struct FileSetting {
 };
 
 struct Cntrl {
-  Cntrl();
-
   // Counts and run structure.
   int n_box = 0;
   int model_type = 0;
@@ -60,9 +59,8 @@ struct Cntrl {
   // Files.
   FileSetting q_file, n_file, f_file, w_file, c_file, m_file, s_file, r_file, t_file, d_file;
 
-  // Output class codes class(1..8).
-  std::array<std::string, 9> cls{};  // cls[1..8]; `class` is a keyword
-  const std::string& class_code(int i) const { return cls[static_cast<std::size_t>(i)]; }
+  // Output class codes class(1..8) (`class` is a keyword); fixed, see TableClass.
+  std::string class_code(int i) const { return kTableCodes[static_cast<std::size_t>(i)]; }
 
   // Fields owned by later phases.
   OffsetArray<int, 1> sr_type{Extent{1, 2}};
@@ -80,9 +78,5 @@ struct Cntrl {
   // Name of the control file as typed (30 wide), kept for messages.
   std::string control_name;
 };
-
-inline Cntrl::Cntrl() {
-  cls = {"", "SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr"};
-}
 
 }  // namespace hake

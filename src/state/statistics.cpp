@@ -14,7 +14,7 @@ void allocation(const Cntrl& cntrl, Statistics& s) {
   if (s.n.exists()) throw Fatal({"ERROR: run arrays created twice"});
   const Extent B{1, 2};
   const Extent A{cntrl.age(1, 1), amax(cntrl) + 1};
-  const Extent Y{1, cntrl.year(3) + 1};
+  const Extent Y{1, cntrl.year(YearSlot::kLast) + 1};
   const int G = gmax(cntrl);
   const Extent G1{1, G};
   const Extent G0{0, G};
@@ -55,11 +55,11 @@ void release_run_arrays(Statistics& s) {
 
 void create_project_arrays(const Cntrl& cntrl, Statistics& s) {
   const int runs = std::max(cntrl.n_loops, 1);
-  s.u.create(Extent{1, runs}, Extent{1, 2}, Extent{1, cntrl.year(3) + 1});
-  s.rand.create(Extent{1, runs}, Extent{1, 2}, Extent{1, cntrl.year(3) + 1});
+  s.u.create(Extent{1, runs}, Extent{1, 2}, Extent{1, cntrl.year(YearSlot::kLast) + 1});
+  s.rand.create(Extent{1, runs}, Extent{1, 2}, Extent{1, cntrl.year(YearSlot::kLast) + 1});
   s.benchmarks.create(Extent{1, runs}, Extent{1, 2}, Extent{1, kBenchFields});
-  s.quota.create(Extent{1, cntrl.n_box}, Extent{1, kMaxFleets}, Extent{1, cntrl.year(3)});
-  s.fmax.create(Extent{1, cntrl.n_box}, Extent{1, kMaxFleets}, Extent{1, cntrl.year(3)});
+  s.quota.create(Extent{1, cntrl.n_box}, Extent{1, kMaxFleets}, Extent{1, cntrl.year(YearSlot::kLast)});
+  s.fmax.create(Extent{1, cntrl.n_box}, Extent{1, kMaxFleets}, Extent{1, cntrl.year(YearSlot::kLast)});
 }
 
 }  // namespace hake

@@ -2,12 +2,12 @@
 // and fixed-size members, all indexed with the model's own bases.
 #pragma once
 
+#include "state/records.hpp"
 #include "state/settings.hpp"
 #include "support/offset_array.hpp"
 
 namespace hake {
 
-constexpr int kBenchFields = 38;
 constexpr int kSrRows = 200;
 
 struct Statistics {
@@ -37,7 +37,7 @@ struct Statistics {
   OffsetArray<double, 1> plusage;        // box
   OffsetArray<int, 2> signal;            // box; fleet 1..100
   OffsetArray<int, 1> sumsignal;         // box
-  OffsetArray<double, 1> srtemp, yrtemp, msytemp, ssbmsytemp, sr_mse_minimum;  // box
+  OffsetArray<double, 1> sr_mse_minimum;  // box
 };
 
 inline Statistics::Statistics()
@@ -45,10 +45,6 @@ inline Statistics::Statistics()
       plusage(Extent{1, 2}),
       signal(Extent{1, 2}, Extent{1, kMaxFleets}),
       sumsignal(Extent{1, 2}),
-      srtemp(Extent{1, 2}),
-      yrtemp(Extent{1, 2}),
-      msytemp(Extent{1, 2}),
-      ssbmsytemp(Extent{1, 2}),
       sr_mse_minimum(Extent{1, 2}) {}
 
 // Largest plus age of the two boxes and largest fleet count (both entries count).

@@ -15,67 +15,70 @@ void rewind(std::fstream& table) {
   table.seekg(0);
 }
 
-struct Relative {
-  const char* code;
-  const char* message;
-  int measure;
-};
-
-const Relative kRelative[5] = {
-    {"SSBMSY", "SUMMARIZING SSB RELATIVE TO SSB AT MSY", kSsbAtMsy},
-    {"SSBF01", "SUMMARIZING SSB RELATIVE TO SSB AT F01", kSsbAtF01},
-    {"SSBF20", "SUMMARIZING SSB RELATIVE TO SSB AT F20", kSsbAtF20},
-    {"SSBF30", "SUMMARIZING SSB RELATIVE TO SSB AT F30", kSsbAtF30},
-    {"SSBF40", "SUMMARIZING SSB RELATIVE TO SSB AT F40", kSsbAtF40},
-};
-
 }  // namespace
 
 void results(RunContext& ctx) {
   const Cntrl& c = ctx.cntrl;
   ctx.console.message("COMPUTING SUMMARY STATISITICS");
   const int n = c.n_boots;
-  const int years = c.year(3);
-  const int first_year = c.year(4);
+  const int years = c.year(YearSlot::kLast);
+  const int first_year = c.year(YearSlot::kFirstCalendar);
 
   for (int b = 1; b <= c.n_box; ++b) {
     auto& tables = ctx.files.tables[static_cast<std::size_t>(b)];
     const std::string suffix = "-" + std::to_string(b);
     auto table_name = [&](int i) { return c.class_code(i) + suffix + ".OUT"; };
 
-    for (int i = 1; i <= 8; ++i) rewind(tables[static_cast<std::size_t>(i)]);
+    for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) rewind(tables[static_cast<std::size_t>(i)]);
 
     ctx.console.message("SUMMARIZING BENCHMARKS");
-    summarize(ctx, RowSource::benchmarks(b), 0, kBenchFields, c.ci, "BENCH" + suffix + ".STA", n,
-              1, first_year);
+    summarize(ctx, {.source = RowSource::benchmarks(b),
+                    .name = kTableCodes[TableClass::kBench] + suffix + ".STA",
+                    .columns = kBenchFields,
+                    .runs = n,
+                    .ci = c.ci,
+                    .first_year = first_year});
 
-    int ssbio = 1;
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) {
       const std::string& code = c.class_code(i);
       std::string label = code;
       if (label.size() < 8) label.insert(0, 8 - label.size(), ' ');
       ctx.console.message("SUMMARIZING " + label);
       auto& table = tables[static_cast<std::size_t>(i)];
       const std::string out = code + suffix + ".STA";
-      if (code == "Fcurr") {
-        summarize(ctx, RowSource::fleet_table(table, table_name(i), b), 0, c.n_gears(b), c.ci,
-                  out, n, 1, first_year);
+      if (i == TableClass::kFcurr) {
+        summarize(ctx, {.source = RowSource::fleet_table(table, table_name(i), b),
+                        .name = out,
+                        .columns = c.n_gears(b),
+                        .runs = n,
+                        .ci = c.ci,
+                        .first_year = first_year});
       } else {
-        if (code == "SSBIO") ssbio = i;
-        summarize(ctx, RowSource::year_table(table, table_name(i), b), 0, years, c.ci, out, n,
-                  c.n_scenarios, first_year);
+        summarize(ctx, {.source = RowSource::year_table(table, table_name(i), b),
+                        .name = out,
+                        .columns = years,
+                        .runs = n,
+                        .blocks = c.n_scenarios,
+                        .ci = c.ci,
+                        .first_year = first_year});
       }
     }
 
-    auto& ssb_table = tables[static_cast<std::size_t>(ssbio)];
-    for (const Relative& r : kRelative) {
+    auto& ssb_table = tables[TableClass::kSsbio];
+    for (const RelativeSummary& r : kRelativeSummaries) {
       ctx.console.message(r.message);
       rewind(ssb_table);
-      summarize(ctx, RowSource::year_table(ssb_table, table_name(ssbio), b), r.measure, years,
-                c.ci, std::string(r.code) + suffix + ".STA", n, c.n_scenarios, first_year);
+      summarize(ctx, {.source = RowSource::year_table(ssb_table, table_name(TableClass::kSsbio), b),
+                      .name = std::string(r.code) + suffix + ".STA",
+                      .columns = years,
+                      .runs = n,
+                      .blocks = c.n_scenarios,
+                      .divisor = r.divisor,
+                      .ci = c.ci,
+                      .first_year = first_year});
     }
 
-    for (int i = 1; i <= 9; ++i) {
+    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) {
       auto& t = tables[static_cast<std::size_t>(i)];
       if (t.is_open()) t.close();
     }

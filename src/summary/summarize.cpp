@@ -14,31 +14,11 @@
 
 namespace hake {
 
-const std::array<const char*, 39> kMeasureLabels = {
-    "",
-    "F at MSY",        "MSY",             "Y/R at MSY",      "S/R at MSY",
-    "SPR AT MSY",      "SSB AT MSY",      "F at max. Y/R",   "Y/R maximum",
-    "S/R at Fmax",     "SPR at Fmax",     "SSB at Fmax",     "F 0.1",
-    "Y/R at F0.1",     "S/R at F0.1",     "SPR at F0.1",     "SSB at F0.1",
-    "F 20% SPR",       "Y/R at F20",      "S/R at F20",      "SSB at F20",
-    "F 30% SPR",       "Y/R at F30",      "S/R at F30",      "SSB at F30",
-    "F 40% SPR",       "Y/R at F40",      "S/R at F40",      "SSB at F40",
-    "F 90% max Y/R",   "Y 90% max Y/R",   "Y/R 90% max Y/R", "S/R 90% max Y/R",
-    "SSB 90% max Y/R", "F 75% of Fmax",   "Y 75% of Fmax",   "Y/R at 75% Fmax",
-    "S/R at 75% Fmax", "SSB at 75% Fmax"};
-
 namespace {
 
 // Single-precision 0.51 and 1.51, as the positions have always been rounded.
 constexpr double kC1 = 0.5099999904632568;
 constexpr double kC2 = 1.5099999904632568;
-
-std::string right(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-std::string left(const std::string& s, std::size_t width) {
-  return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
 
 // Truncated position kept inside 1..n, so that a confidence level outside 0..100 (or not a
 // number) still picks an existing value instead of reading past the sorted values.
@@ -63,8 +43,8 @@ const char* const kTableHeadings[6] = {"LOWER CL ", "MEDIAN  ", "UPPER CL ",
                                        "AVERAGE ",  " RUN 0  ", "STD. DEV."};
 
 std::string benchmark_header() {
-  std::string line = std::string(13, ' ') + left("MEASURE", 15) + " ";
-  for (const char* h : kStatHeadings) line += right(h, 12) + "  ";
+  std::string line = std::string(13, ' ') + left_align("MEASURE", 15) + " ";
+  for (const char* h : kStatHeadings) line += right_align(h, 12) + "  ";
   return trim_right(line);
 }
 
@@ -72,7 +52,7 @@ std::string table_header(Layout layout) {
   const char* heads[8] = {"SCENARIO", layout == Layout::Fleet ? "FLEET   " : "YEAR    "};
   for (int i = 0; i < 6; ++i) heads[i + 2] = kTableHeadings[i];
   std::string line = " ";
-  for (const char* h : heads) line += right(h, 10) + "    ";
+  for (const char* h : heads) line += right_align(h, 10) + "    ";
   return trim_right(line);
 }
 
@@ -108,8 +88,15 @@ Positions positions(double ci, int n) {
   return p;
 }
 
-void summarize(RunContext& ctx, const RowSource& source, int divisor, int columns, double ci,
-               const std::string& name, int n, int blocks, int first_year) {
+void summarize(RunContext& ctx, const SummaryRequest& request) {
+  const RowSource& source = request.source;
+  const std::string& name = request.name;
+  const int columns = request.columns;
+  const int n = request.runs;
+  const int blocks = request.blocks;
+  const int divisor = request.divisor;
+  const double ci = request.ci;
+  const int first_year = request.first_year;
   if (n < 0) throw Fatal({"ERROR: no usable run to summarize in " + trim_right(name)});
   const Layout layout = source.table == nullptr ? Layout::Benchmark
                         : source.fleets         ? Layout::Fleet
@@ -211,7 +198,7 @@ void summarize(RunContext& ctx, const RowSource& source, int divisor, int column
 
       std::string line;
       if (layout == Layout::Benchmark) {
-        line = std::string(13, ' ') + left(kMeasureLabels[static_cast<std::size_t>(j)], 15) + " ";
+        line = std::string(13, ' ') + left_align(bench_field(j).summary_label, 15) + " ";
       } else {
         const int label = layout == Layout::Year ? j + first_year - 1 : j;
         line = "    " + format_i(scenario, 4) + std::string(9, ' ') + format_i(label, 4) +

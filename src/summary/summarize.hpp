@@ -8,18 +8,16 @@
 #include <utility>
 
 #include "state/context.hpp"
+#include "state/records.hpp"
 
 namespace hake {
 
-// Labels of the 38 benchmark measures as the benchmark summary shows them (15 wide).
-extern const std::array<const char*, 39> kMeasureLabels;  // [1..38]
-
 // Benchmark measures that divide the spawning stock in the relative summaries.
-constexpr int kSsbAtMsy = 6;
-constexpr int kSsbAtF01 = 16;
-constexpr int kSsbAtF20 = 20;
-constexpr int kSsbAtF30 = 24;
-constexpr int kSsbAtF40 = 28;
+constexpr int kSsbAtMsy = Bench::kSsbMsy;
+constexpr int kSsbAtF01 = Bench::kSsbF01;
+constexpr int kSsbAtF20 = Bench::kSsbF20;
+constexpr int kSsbAtF30 = Bench::kSsbF30;
+constexpr int kSsbAtF40 = Bench::kSsbF40;
 
 // Where the rows of a summary come from; the source also fixes the layout.
 struct RowSource {
@@ -46,11 +44,20 @@ struct Positions {
 };
 Positions positions(double ci, int n);
 
-// Writes the summary file `name`. `divisor` is 0 for none or the number of the benchmark
-// measure that divides every value of a row; `columns` values per row; `n` bootstrap runs;
-// `blocks` scenarios; `first_year` the calendar year of year index 1.
-void summarize(RunContext& ctx, const RowSource& source, int divisor, int columns, double ci,
-               const std::string& name, int n, int blocks, int first_year);
+// One summary file and what it is made of.
+struct SummaryRequest {
+  RowSource source;
+  std::string name;    // the summary file, e.g. "SSBIO-1.STA"
+  int columns = 0;     // values per row
+  int runs = 0;        // bootstrap runs
+  int blocks = 1;      // blocks of rows: the scenarios
+  int divisor = 0;     // 0, or the benchmark field that divides every value of a row
+  double ci = 0.0;     // confidence level, percent
+  int first_year = 0;  // calendar year of year index 1
+};
+
+// Writes the summary file of the request.
+void summarize(RunContext& ctx, const SummaryRequest& request);
 
 // Ascending heapsort of values[0..count-1] in place.
 void sort(RunContext& ctx, int count, double* values);

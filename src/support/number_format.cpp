@@ -9,12 +9,17 @@
 
 namespace hake {
 
-namespace {
-
-std::string right(const std::string& s, int width) {
+std::string right_align(const std::string& s, int width) {
   if (static_cast<int>(s.size()) >= width) return s;
   return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
 }
+
+std::string left_align(const std::string& s, int width) {
+  if (static_cast<int>(s.size()) >= width) return s;
+  return s + std::string(static_cast<std::size_t>(width) - s.size(), ' ');
+}
+
+namespace {
 
 std::string stars(int width) { return std::string(static_cast<std::size_t>(width > 0 ? width : 0), '*'); }
 
@@ -22,9 +27,9 @@ std::string stars(int width) { return std::string(static_cast<std::size_t>(width
 // free-format reader takes them back.
 bool special(double v, int width, std::string& out) {
   if (std::isnan(v)) {
-    out = right("NaN", width);
+    out = right_align("NaN", width);
   } else if (std::isinf(v)) {
-    out = right(v < 0 ? "-Inf" : "Inf", width);
+    out = right_align(v < 0 ? "-Inf" : "Inf", width);
   } else {
     return false;
   }
@@ -64,7 +69,7 @@ std::string exponent_form(double v, int width, int digits, char letter) {
     std::snprintf(ebuf, sizeof ebuf, "%c%03d", exp10 < 0 ? '-' : '+', ea);
   r += ebuf;
   if (static_cast<int>(r.size()) > width) return stars(width);
-  return right(r, width);
+  return right_align(r, width);
 }
 
 }  // namespace
@@ -87,13 +92,13 @@ std::string format_f(double v, int width, int digits) {
     if (r.size() > z + 1 && r[z] == '0' && r[z + 1] == '.') r.erase(z, 1);
   }
   if (static_cast<int>(r.size()) > width) return stars(width);
-  return right(r, width);
+  return right_align(r, width);
 }
 
 std::string format_i(long long v, int width) {
   const std::string r = std::to_string(v);
   if (static_cast<int>(r.size()) > width) return stars(width);
-  return right(r, width);
+  return right_align(r, width);
 }
 
 }  // namespace hake

@@ -13,6 +13,11 @@ std::string format_e(double v, int width, int digits);
 std::string format_d(double v, int width, int digits);
 // Fixed form with `digits` after the point; asterisks over the whole width on overflow.
 std::string format_f(double v, int width, int digits);
+// `s` preceded by blanks up to `width` characters (unchanged when it is as wide already).
+std::string right_align(const std::string& s, int width);
+// `s` padded with blanks on the right to `width` characters (never cut).
+std::string left_align(const std::string& s, int width);
+
 // Integer right-aligned in `width`; asterisks on overflow.
 std::string format_i(long long v, int width);
 

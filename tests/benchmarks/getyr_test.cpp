@@ -28,9 +28,9 @@ At per_recruit(PrRun& run, double F, int pr_type = 1) {
   run.ctx.cntrl.pr_type = pr_type;
   const double x[2] = {F, F};
   const int nx = run.ctx.cntrl.sr_box > 0 ? 1 : run.ctx.cntrl.n_box;
-  const double f = objective_yr(run.ctx, x, nx);
-  const Statistics& st = run.ctx.stats;
-  At at{f, st.yrtemp(1), st.yrtemp(2), st.srtemp(1), st.srtemp(2), st.msytemp(1), st.ssbmsytemp(1)};
+  const double f = run.eval(x, nx);
+  const PerRecruitResult& e = run.result;
+  At at{f, e.ypr_of(1), e.ypr_of(2), e.sspr_of(1), e.sspr_of(2), e.equilibrium.yield[0], e.equilibrium.ssb[0]};
   run.ctx.cntrl.pr_type = saved;
   return at;
 }
@@ -177,8 +177,8 @@ TEST(Getyr, TwoSeparateBoxesHaveNoNinetyPercentRule) {
     for (int i = 0; i <= 20000; ++i) {
       double x[2] = {run.bench(1, 1, 7), run.bench(1, 2, 7)};
       x[b - 1] = i * 1e-4;
-      objective_yr(run.ctx, x, 2);
-      if (run.ctx.stats.yrtemp(b) > best) best = run.ctx.stats.yrtemp(b), arg = x[b - 1];
+      run.eval(x, 2);
+      if (run.ypr(b) > best) best = run.ypr(b), arg = x[b - 1];
     }
     EXPECT_NEAR(run.bench(1, b, 7), arg, 1e-3) << "box " << b;
   }

@@ -30,14 +30,14 @@ TEST(ObjectiveYr, ClosedPlusGroupIsAGeometricSeriesForAnyPlusAge) {
     for (int a = 1; a <= run.last(); ++a) run.set_age(1, a, 1.0, 0.2, 2.0);
     run.ctx.cntrl.growth(1, 0).p[7] = c.month;
     const double x[1] = {c.F};
-    const double f = objective_yr(run.ctx, x, 1);
+    const double f = run.eval(x, 1);
     const double Z = c.F + 0.2;
     const double ssb = 2.0 * std::exp(-Z * c.month / 12.0) / (1.0 - std::exp(-Z));
-    EXPECT_NEAR(run.ctx.stats.srtemp(1), ssb, rel(ssb)) << "plus " << c.plus << " F " << c.F;
-    EXPECT_NEAR(run.ctx.stats.yrtemp(1), 2.0 * c.F / Z, rel(1.0)) << "plus " << c.plus;
-    EXPECT_EQ(f, -run.ctx.stats.yrtemp(1));
-    EXPECT_EQ(run.ctx.stats.yrtemp(2), 0.0);
-    EXPECT_EQ(run.ctx.stats.srtemp(2), 0.0);
+    EXPECT_NEAR(run.sspr(1), ssb, rel(ssb)) << "plus " << c.plus << " F " << c.F;
+    EXPECT_NEAR(run.ypr(1), 2.0 * c.F / Z, rel(1.0)) << "plus " << c.plus;
+    EXPECT_EQ(f, -run.ypr(1));
+    EXPECT_EQ(run.ypr(2), 0.0);
+    EXPECT_EQ(run.sspr(2), 0.0);
   }
 }
 
@@ -45,39 +45,39 @@ TEST(ObjectiveYr, OneBoxWithPlusAgeTenStopsAtTenWithItsNumbersClosed) {
   PrRun run(1, 1, 10, 0);
   for (int a = 1; a <= run.last(); ++a) run.set_age(1, a, 1.0, 0.2, a);
   const double x[1] = {0.0};
-  EXPECT_EQ(objective_yr(run.ctx, x, 1), 0.0);
+  EXPECT_EQ(run.eval(x, 1), 0.0);
   double expected = 0.0;
   for (int a = 1; a <= 9; ++a) expected += a * std::exp(-0.2 * (a - 1));
   expected += 10.0 * std::exp(-0.2 * 9) / (1.0 - std::exp(-0.2));
-  EXPECT_NEAR(run.ctx.stats.srtemp(1), expected, rel(expected));
-  EXPECT_EQ(run.ctx.stats.yrtemp(1), 0.0);
+  EXPECT_NEAR(run.sspr(1), expected, rel(expected));
+  EXPECT_EQ(run.ypr(1), 0.0);
 }
 
 TEST(ObjectiveYr, PenaltyOutsideZeroToThree) {
   PrRun run(1, 1, 10, 0);
   for (int a = 1; a <= run.last(); ++a) run.set_age(1, a, 1.0, 0.2, 2.0);
   const double zero[1] = {0.0};
-  objective_yr(run.ctx, zero, 1);
-  const double unfished = run.ctx.stats.srtemp(1);
+  run.eval(zero, 1);
+  const double unfished = run.sspr(1);
 
   const double below[1] = {-0.5};
-  EXPECT_EQ(objective_yr(run.ctx, below, 1), 1.25e10);  // evaluated as F = 0
-  EXPECT_EQ(run.ctx.stats.srtemp(1), unfished);
-  EXPECT_EQ(run.ctx.stats.yrtemp(1), 0.0);
+  EXPECT_EQ(run.eval(below, 1), 1.25e10);  // evaluated as F = 0
+  EXPECT_EQ(run.sspr(1), unfished);
+  EXPECT_EQ(run.ypr(1), 0.0);
 
   const double above[1] = {3.5};
-  const double f = objective_yr(run.ctx, above, 1);  // evaluated with F = 3.5
-  EXPECT_NEAR(run.ctx.stats.yrtemp(1), 2.0 * 3.5 / 3.7, 1e-13);
-  EXPECT_EQ(f, -run.ctx.stats.yrtemp(1) + 1.25e10);
+  const double f = run.eval(above, 1);  // evaluated with F = 3.5
+  EXPECT_NEAR(run.ypr(1), 2.0 * 3.5 / 3.7, 1e-13);
+  EXPECT_EQ(f, -run.ypr(1) + 1.25e10);
 
   const double nan[1] = {std::nan("")};  // not a number: no fishing, no penalty
-  EXPECT_EQ(objective_yr(run.ctx, nan, 1), 0.0);
-  EXPECT_EQ(run.ctx.stats.srtemp(1), unfished);
+  EXPECT_EQ(run.eval(nan, 1), 0.0);
+  EXPECT_EQ(run.sspr(1), unfished);
 
   PrRun two(2, 1, 10, 10);
   const double both[2] = {-1.0, 4.0};
-  objective_yr(two.ctx, both, 2);
-  EXPECT_EQ(objective_yr(two.ctx, both, 2), -two.ctx.stats.yrtemp(1) + 2.0e10 + 2.0e10);
+  two.eval(both, 2);
+  EXPECT_EQ(two.eval(both, 2), -two.ypr(1) + 2.0e10 + 2.0e10);
 }
 
 // Numbers of a cohort followed explicitly from the first age to age 40, with the plus-age rate
@@ -100,14 +100,14 @@ TEST(ObjectiveYr, SeparateBoxesFollowTheCohortToAgeForty) {
     run.set_age(2, a, 1.0, a >= 10 ? 0.5 : 0.2, 1.0);
   }
   const double x[2] = {0.0, 0.0};
-  objective_yr(run.ctx, x, 2);
+  run.eval(x, 2);
   const double box1 = (1.0 - std::exp(-0.2 * 40)) / (1.0 - std::exp(-0.2));
-  EXPECT_NEAR(run.ctx.stats.srtemp(1), box1, rel(box1));
+  EXPECT_NEAR(run.sspr(1), box1, rel(box1));
   // Closed at 10 the value would be 1/(1-e^{-0.2}); the explicit sum stops short of it.
-  EXPECT_LT(run.ctx.stats.srtemp(1), 1.0 / (1.0 - std::exp(-0.2)) - 1e-6);
+  EXPECT_LT(run.sspr(1), 1.0 / (1.0 - std::exp(-0.2)) - 1e-6);
   for (int a = 10; a <= 50; ++a) m[static_cast<std::size_t>(a)] = 0.5;
   const double box2 = followed_sum(m, w, 10);
-  EXPECT_NEAR(run.ctx.stats.srtemp(2), box2, rel(box2));
+  EXPECT_NEAR(run.sspr(2), box2, rel(box2));
 }
 
 TEST(ObjectiveYr, SeparateBoxesIgnoreAgesBeyondForty) {
@@ -117,8 +117,8 @@ TEST(ObjectiveYr, SeparateBoxesIgnoreAgesBeyondForty) {
     run.set_age(2, a, 1.0, 0.1, 1.0);
   }
   const double x[2] = {0.0, 0.0};
-  objective_yr(run.ctx, x, 2);
-  EXPECT_NEAR(run.ctx.stats.srtemp(1), std::exp(-0.1 * 39), 1e-15);
+  run.eval(x, 2);
+  EXPECT_NEAR(run.sspr(1), std::exp(-0.1 * 39), 1e-15);
 }
 
 TEST(ObjectiveYr, DiffusionMovesFishAndKeepsTheirTotal) {
@@ -135,11 +135,11 @@ TEST(ObjectiveYr, DiffusionMovesFishAndKeepsTheirTotal) {
       run.ctx.stats.t(2, a) = c.t2;
     }
     const double x[2] = {0.0, 0.0};
-    objective_yr(run.ctx, x, 2);
-    const double total = run.ctx.stats.srtemp(1) + run.ctx.stats.srtemp(2);
+    run.eval(x, 2);
+    const double total = run.sspr(1) + run.sspr(2);
     EXPECT_NEAR(total, 2.0 * one_box, 1e-12) << c.t1 << " " << c.t2;
     if (c.t1 == 1.0) {
-      EXPECT_EQ(run.ctx.stats.srtemp(1), 0.0);
+      EXPECT_EQ(run.sspr(1), 0.0);
     }
   }
 }
@@ -152,17 +152,17 @@ TEST(ObjectiveYr, OverlapFishesAndKillsEachBoxsFishWhereTheyAre) {
     run.ctx.stats.t(2, a) = 0.0;
   }
   const double x[2] = {0.0, 0.4};
-  objective_yr(run.ctx, x, 2);
+  run.eval(x, 2);
   const double Z2 = 0.6;
   const double sum40 = (1.0 - std::exp(-Z2 * 40)) / (1.0 - std::exp(-Z2));
   const double yield = 0.4 / Z2 * (1.0 - std::exp(-Z2)) * sum40;
-  EXPECT_NEAR(run.ctx.stats.yrtemp(1), yield, 1e-13);
-  EXPECT_NEAR(run.ctx.stats.yrtemp(2), yield, 1e-13);
-  EXPECT_NEAR(run.ctx.stats.srtemp(1), sum40, 1e-13);
+  EXPECT_NEAR(run.ypr(1), yield, 1e-13);
+  EXPECT_NEAR(run.ypr(2), yield, 1e-13);
+  EXPECT_NEAR(run.sspr(1), sum40, 1e-13);
 
   const double other[2] = {0.5, 0.0};  // box 1's own F does not touch its fish
-  objective_yr(run.ctx, other, 2);
-  EXPECT_EQ(run.ctx.stats.yrtemp(1), 0.0);
+  run.eval(other, 2);
+  EXPECT_EQ(run.ypr(1), 0.0);
 }
 
 TEST(ObjectiveYr, SexesAreClosedAtTheirOwnPlusAges) {
@@ -178,13 +178,13 @@ TEST(ObjectiveYr, SexesAreClosedAtTheirOwnPlusAges) {
   shape(ten, 1);
   shape(twelve, 1);
   const double x[1] = {0.35};
-  objective_yr(sexes.ctx, x, 1);
-  objective_yr(ten.ctx, x, 1);
-  objective_yr(twelve.ctx, x, 1);
-  EXPECT_EQ(sexes.ctx.stats.srtemp(1), 0.5 * ten.ctx.stats.srtemp(1));
-  EXPECT_EQ(sexes.ctx.stats.yrtemp(1), 0.5 * ten.ctx.stats.yrtemp(1));
-  EXPECT_EQ(sexes.ctx.stats.srtemp(2), 0.5 * twelve.ctx.stats.srtemp(1));
-  EXPECT_EQ(sexes.ctx.stats.yrtemp(2), 0.5 * twelve.ctx.stats.yrtemp(1));
+  sexes.eval(x, 1);
+  ten.eval(x, 1);
+  twelve.eval(x, 1);
+  EXPECT_EQ(sexes.sspr(1), 0.5 * ten.sspr(1));
+  EXPECT_EQ(sexes.ypr(1), 0.5 * ten.ypr(1));
+  EXPECT_EQ(sexes.sspr(2), 0.5 * twelve.sspr(1));
+  EXPECT_EQ(sexes.ypr(2), 0.5 * twelve.ypr(1));
 }
 
 TEST(ObjectiveYr, YrBoxChoosesTheBoxesInTheObjective) {
@@ -197,13 +197,13 @@ TEST(ObjectiveYr, YrBoxChoosesTheBoxesInTheObjective) {
     for (int a = 1; a <= run.last(); ++a) run.set_age(2, a, 1.0, 0.3, 2.0);
     run.ctx.cntrl.yr_box = c.yr_box;
     const double x[2] = {0.2, 0.5};
-    const double f = objective_yr(run.ctx, x, 2);
-    const double y1 = run.ctx.stats.yrtemp(1), y2 = run.ctx.stats.yrtemp(2);
+    const double f = run.eval(x, 2);
+    const double y1 = run.ypr(1), y2 = run.ypr(2);
     const double expected = c.counted == 1 ? -y1 : c.counted == 2 ? -y2 : -y1 - y2;
     EXPECT_EQ(f, expected) << "yr_box " << c.yr_box;
     if (c.counted == 2) {
       const double moved[2] = {0.9, 0.5};  // box 1's F does not reach box 2 without mixing
-      EXPECT_EQ(objective_yr(run.ctx, moved, 2), f);
+      EXPECT_EQ(run.eval(moved, 2), f);
     }
   }
 }
@@ -213,17 +213,17 @@ TEST(ObjectiveYr, NegativeSumAssignsTheLargeValue) {
   run.ctx.cntrl.yr_box = 0;
   for (int a = 1; a <= run.last(); ++a) run.set_age(2, a, 1.0, 0.2, -1.0);
   const double x[2] = {0.3, 0.3};
-  EXPECT_EQ(objective_yr(run.ctx, x, 2), kBig);  // box 2 last: whatever box 1 gave is replaced
+  EXPECT_EQ(run.eval(x, 2), kBig);  // box 2 last: whatever box 1 gave is replaced
 
   PrRun first(2, 1, 10, 10);
   first.ctx.cntrl.yr_box = 0;
   for (int a = 1; a <= first.last(); ++a) first.set_age(1, a, 1.0, 0.2, -1.0);
-  const double f = objective_yr(first.ctx, x, 2);
-  EXPECT_EQ(f, kBig - first.ctx.stats.yrtemp(2));
-  EXPECT_LT(first.ctx.stats.yrtemp(1), 0.0);
+  const double f = first.eval(x, 2);
+  EXPECT_EQ(f, kBig - first.ypr(2));
+  EXPECT_LT(first.ypr(1), 0.0);
 
   for (int a = 1; a <= first.last(); ++a) first.set_age(2, a, 1.0, 0.2, -1.0);
-  EXPECT_EQ(objective_yr(first.ctx, x, 2), kBig);  // both negative: still once, not twice
+  EXPECT_EQ(first.eval(x, 2), kBig);  // both negative: still once, not twice
 }
 
 TEST(ObjectiveYr, EquilibriumYieldUnderEachRelation) {
@@ -240,20 +240,22 @@ TEST(ObjectiveYr, EquilibriumYieldUnderEachRelation) {
     st.sr(3, 1) = 0.5;
     st.sr(2, 2) = 700.0;
     st.sr(3, 2) = 0.25;
-    st.ssbmsytemp(1) = st.ssbmsytemp(2) = 77.0;  // left as it was by other relations
+    run.ctx.pr.equilibrium.ssb = {77.0, 77.0};  // left as it was by other relations
     const int nx = 1;
     const double x[1] = {0.25};
-    const double f = objective_yr(run.ctx, x, nx);
+    const double f = run.eval(x, nx);
     double expected_f = 0.0;
     for (int b = 1; b <= run.ctx.cntrl.n_box; ++b) {
-      double S = st.srtemp(b);
-      if (c.sr_box == 3) S = st.srtemp(1) + st.srtemp(2);
-      if (c.sr_box == 1 || c.sr_box == 2) S = st.srtemp(c.sr_box);
+      double S = run.sspr(b);
+      if (c.sr_box == 3) S = run.sspr(1) + run.sspr(2);
+      if (c.sr_box == 1 || c.sr_box == 2) S = run.sspr(c.sr_box);
       const double a = st.sr(2, b), be = st.sr(3, b);
       const double ssb = c.sr_type == 1 ? S * a / 1000.0 - be : c.sr_type == 2 ? std::log(S * a / 1000.0) / be : 77.0;
-      EXPECT_EQ(st.ssbmsytemp(b), ssb) << c.sr_type << " " << c.sr_box << " box " << b;
-      EXPECT_EQ(st.msytemp(b), ssb * st.yrtemp(b) / S);
-      if (b == 1) expected_f -= st.msytemp(b);  // yr_box 1
+      const Equilibrium& eq = run.result.equilibrium;
+      const std::size_t bi = static_cast<std::size_t>(b - 1);
+      EXPECT_EQ(eq.ssb[bi], ssb) << c.sr_type << " " << c.sr_box << " box " << b;
+      EXPECT_EQ(eq.yield[bi], ssb * run.ypr(b) / S);
+      if (b == 1) expected_f -= eq.yield[bi];  // yr_box 1
     }
     EXPECT_EQ(f, expected_f);
   }
@@ -273,7 +275,7 @@ TEST(ObjectiveYr, WeightsFromGrowthCurvesWithThePlusGroupMeanAge) {
   c.growth(1, 1) = vb;
   const double F = 0.3, Z = F + 0.2, e = std::exp(-Z);
   const double x[1] = {F};
-  objective_yr(run.ctx, x, 1);
+  run.eval(x, 1);
   double N = 1.0, ssb = 0.0, yield = 0.0;
   for (int a = 1; a <= 8; ++a) {
     const double extra = a == 8 ? e / (1.0 - e) : 0.0;
@@ -282,8 +284,8 @@ TEST(ObjectiveYr, WeightsFromGrowthCurvesWithThePlusGroupMeanAge) {
     yield += N * growth_weight(vb, a + 0.5 + extra, 0.0) * (1.0 - e) * F / Z;
     N *= e;
   }
-  EXPECT_NEAR(run.ctx.stats.srtemp(1), ssb, 1e-12 * ssb);
-  EXPECT_NEAR(run.ctx.stats.yrtemp(1), yield, 1e-12 * yield);
+  EXPECT_NEAR(run.sspr(1), ssb, 1e-12 * ssb);
+  EXPECT_NEAR(run.ypr(1), yield, 1e-12 * yield);
 }
 
 TEST(ObjectiveYr, ObservedWeightsBelowThePlusAgeAndACurveThatKeepsThePreviousWeight) {
@@ -295,11 +297,11 @@ TEST(ObjectiveYr, ObservedWeightsBelowThePlusAgeAndACurveThatKeepsThePreviousWei
   run.ctx.cntrl.growth(1, 0).type = 0;
   run.ctx.cntrl.growth(1, 1).type = 0;
   const double x[1] = {0.0};
-  objective_yr(run.ctx, x, 1);
+  run.eval(x, 1);
   double expected = 0.0;
   for (int a = 1; a <= 9; ++a) expected += a * std::exp(-0.2 * (a - 1));
   expected += 9.0 * std::exp(-0.2 * 9) / (1.0 - std::exp(-0.2));
-  EXPECT_NEAR(run.ctx.stats.srtemp(1), expected, rel(expected));
+  EXPECT_NEAR(run.sspr(1), expected, rel(expected));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "benchmarks/per_recruit.hpp"
 #include "state/context.hpp"
 #include "state/statistics.hpp"
 
@@ -67,6 +68,19 @@ struct PrRun {
   }
 
   double bench(int r, int b, int k) { return ctx.stats.benchmarks(r, b, k); }
+
+  // The per-recruit objective at x under the objective that pr_type names, handing on the
+  // equilibrium of the evaluation before as the benchmark searches do; the result is kept.
+  PerRecruitResult result;
+  double eval(const double* x, int nx) {
+    const PrObjective type =
+        ctx.cntrl.pr_type == 2 ? PrObjective::kEquilibriumYield : PrObjective::kYieldPerRecruit;
+    result = objective_yr(ctx, x, nx, type, ctx.pr.equilibrium);
+    ctx.pr.equilibrium = result.equilibrium;
+    return result.objective;
+  }
+  double ypr(int b) const { return result.ypr_of(b); }
+  double sspr(int b) const { return result.sspr_of(b); }
 };
 
 // A one-box stock with a dome of yield per recruit: selectivity rising with age, weights

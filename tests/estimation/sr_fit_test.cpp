@@ -253,12 +253,11 @@ TEST_F(SrFitTest, ObjectivePenaltyAndRejection) {
   setup(4);
   c.errortype = 2;
   c.sr_type(1) = 1;
-  c.box(5) = 1;
   history(1, {10, 20, 40, 30}, [](double) { return 0.0; });
   const double r[] = {0, 50, 100, 300, 400};
   for (int t = 1; t <= 4; ++t) st.n(1, 1, t) = r[t];
   c.var_r(1) = 2500.0;
-  objective_sr obj{ctx};
+  objective_sr obj{ctx, 1};
 
   const double bad[][2] = {{0.0, 5.0}, {10.0, -1.0}};
   for (const auto& x : bad) EXPECT_EQ(obj(x, 2), 1e32);
@@ -304,12 +303,11 @@ TEST_F(SrFitTest, RickerPenaltyUsesTheCurvesPeak) {
   setup(4);
   c.errortype = 2;
   c.sr_type(1) = 2;
-  c.box(5) = 1;
   history(1, {10, 20, 40, 30}, [](double) { return 0.0; });
   const double r[] = {0, 50, 100, 300, 400};
   for (int t = 1; t <= 4; ++t) st.n(1, 1, t) = r[t];
   c.var_r(1) = 100.0;
-  objective_sr obj{ctx};
+  objective_sr obj{ctx, 1};
   const double x[2] = {40.0, 0.02};
   const double plain = obj(x, 2);
   c.sr_penalty(1) = 1;
@@ -322,9 +320,8 @@ TEST_F(SrFitTest, ObjectiveSetsSigmaFromTheResiduals) {
   setup(4);
   c.errortype = 2;
   c.sr_type(1) = 1;
-  c.box(5) = 1;
   history(1, {10, 20, 40, 30}, [](double s) { return 600.0 * s / (s + 25.0) + 3.0; });
-  objective_sr obj{ctx};
+  objective_sr obj{ctx, 1};
   const double x[2] = {600.0, 25.0};
   st.sr(4, 1) = 1.0;
   obj(x, 2);

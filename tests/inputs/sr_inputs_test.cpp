@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchmarks/per_recruit.hpp"
 #include "estimation/sr_fit.hpp"
 #include "inputs/getdata.hpp"
 #include "inputs/input_fixture.hpp"
@@ -493,7 +494,9 @@ TEST_F(SrInputsTest, SteepnessFormBevertonHoltRoundTrip) {
   sr_inputs(ctx(), 1, 1);
   EXPECT_EQ(c().sr_type(1), 1);
   EXPECT_NE(c().do_steepness(1), 0);
-  EXPECT_NEAR(st().srtemp(1) / 1000.0, phi0(), 1e-12);
+  const double unfished[1] = {0.0};
+  EXPECT_NEAR(objective_yr(ctx(), unfished, 1, PrObjective::kYieldPerRecruit).sspr_of(1) / 1000.0, phi0(),
+              1e-12);
   EXPECT_NEAR(st().sr(2, 1), alpha, 1e-9);
   EXPECT_NEAR(st().sr(3, 1), beta, 1e-9);
 

@@ -62,8 +62,6 @@ TEST_F(CatchLimits, ObjectiveMatchesBaranovWithAnUnlimitedFleetInZ) {
   setup(1, 1, 6, 3, 0);
   Cntrl& c = h->ctx.cntrl;
   Statistics& st = h->ctx.stats;
-  c.box(5) = 1;
-  c.year(5) = 4;
   st.signal(1, 1) = 1;
   st.signal(1, 3) = 1;
   st.f_apical(1, 2, 4) = 0.4;  // unlimited: fishes at its F limit
@@ -75,33 +73,29 @@ TEST_F(CatchLimits, ObjectiveMatchesBaranovWithAnUnlimitedFleetInZ) {
   const std::vector<double> F = {0.3, 0.4, 0.15};
   const double y1 = yield(1, 1, F, 4), y3 = yield(1, 3, F, 4);
   const double d1 = y1 - 150.0, d3 = y3 - 90.0;
-  EXPECT_NEAR(objective_f(h->ctx, wk, x, 2), d1 * d1 + d3 * d3,
+  EXPECT_NEAR(objective_f(h->ctx, wk, 1, 4, x, 2), d1 * d1 + d3 * d3,
               1e-10 * (y1 * y1 + y3 * y3 + 150.0 * 150.0 + 90.0 * 90.0));
 }
 
 TEST_F(CatchLimits, ObjectiveRefusesNonPositiveF) {
   setup(1, 1, 4, 2, 0);
   Cntrl& c = h->ctx.cntrl;
-  c.box(5) = 1;
-  c.year(5) = 4;
   h->ctx.stats.signal(1, 1) = 1;
   h->ctx.stats.signal(1, 2) = 1;
   CatchLimitWork wk(c);
   for (auto x : {std::vector<double>{0.0, 0.2}, {0.2, -1e-9}, {-0.0, 0.1}})
-    EXPECT_EQ(objective_f(h->ctx, wk, x.data(), 2), 1e32);
+    EXPECT_EQ(objective_f(h->ctx, wk, 1, 4, x.data(), 2), 1e32);
 }
 
 TEST_F(CatchLimits, ObjectiveCoversAgesBeyondFifty) {
   setup(1, 0, 90, 1, 0);
   Cntrl& c = h->ctx.cntrl;
-  c.box(5) = 1;
-  c.year(5) = 5;
   h->ctx.stats.signal(1, 1) = 1;
   h->ctx.stats.tac(1, 1, 5) = 10.0;
   CatchLimitWork wk(c);
   const double x[] = {0.5};
   const double y = yield(1, 1, {0.5}, 5), d = y - 10.0;
-  EXPECT_NEAR(objective_f(h->ctx, wk, x, 1), d * d, 1e-10 * (y * y + 100.0));
+  EXPECT_NEAR(objective_f(h->ctx, wk, 1, 5, x, 1), d * d, 1e-10 * (y * y + 100.0));
 }
 
 TEST_F(CatchLimits, ObjectiveTwoBoxesMixesTheOtherBoxAndSexSpecificAddsItsYield) {
@@ -114,14 +108,12 @@ TEST_F(CatchLimits, ObjectiveTwoBoxesMixesTheOtherBoxAndSexSpecificAddsItsYield)
         st.t(1, a) = 0.1;
         st.t(2, a) = 0.3;
       }
-    c.box(5) = 1;
-    c.year(5) = 4;
     st.signal(1, 1) = 1;
     st.tac(1, 1, 4) = 200.0;
     CatchLimitWork wk(c);
     const double x[] = {0.35};
     const double y = yield(1, 1, {0.35}, 4, sr_box > 0), d = y - 200.0;
-    EXPECT_NEAR(objective_f(h->ctx, wk, x, 1), d * d, 1e-10 * (y * y + 4e4)) << sr_box;
+    EXPECT_NEAR(objective_f(h->ctx, wk, 1, 4, x, 1), d * d, 1e-10 * (y * y + 4e4)) << sr_box;
   }
 }
 

@@ -124,7 +124,7 @@ TEST_F(Driver, BindingLimitIsMetToTheMinimiserTolerance) {
     }
     EXPECT_NEAR(yl, l == 1 ? 80.0 : 50.0, 1e-9) << "fleet " << l;
   }
-  EXPECT_LT(objective_f(h->ctx, wk, x, 2), 1e-12);
+  EXPECT_LT(objective_f(h->ctx, wk, 1, y, x, 2), 1e-12);
 }
 
 }  // namespace

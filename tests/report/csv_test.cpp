@@ -52,6 +52,7 @@ TEST(TidyCsv, EveryTableValueRoundTrips) {
   p.years = 205;  // records continue past 200 values
   p.last_assessment = 195;
   p.fleets = 3;
+  p.first_year = 1970;
   testing::write_synthetic(dir, p);
   // Extremes the layout must carry: a negative value, zero, a three-digit exponent, NaN.
   std::string ssb = dir.read("SSBIO-1.OUT");
@@ -60,12 +61,11 @@ TEST(TidyCsv, EveryTableValueRoundTrips) {
   ssb.replace(38, 13, "   0.1234+100");
   ssb.replace(51, 13, "          NaN");
   dir.write("SSBIO-1.OUT", ssb);
-  dir.write("SSBIO-1.STA", "  SCENARIO    YEAR\n    1         1970\n");
 
   LoadOptions opt;
   opt.dir = dir.dir().string();
   const RunData run = load_run(opt);
-  const Outputs out = build_report(run);
+  const Outputs out = build_report(run, Settings{});
   std::string csv;
   for (const auto& o : out)
     if (o.first == "tables-1.csv") csv = o.second;
@@ -79,28 +79,31 @@ TEST(TidyCsv, EveryTableValueRoundTrips) {
   std::istringstream in(csv);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "box,class,scenario,run,year,fleet,value");
+  EXPECT_EQ(line, "box,class,unit,scenario,label,run,year,fleet,value");
   std::size_t rows = 0;
   while (std::getline(in, line)) {
     const auto f = testing::split_csv(line);
-    ASSERT_EQ(f.size(), 7u) << line;
+    ASSERT_EQ(f.size(), 9u) << line;
     const bool fleet = f[1] == "Fcurr";
     EXPECT_EQ(f[0], "1");
-    EXPECT_EQ(fleet ? f[4] : f[5], "NA") << line;
-    const int col = fleet ? std::stoi(f[5]) - 1 : std::stoi(f[4]) - 1970;
+    EXPECT_EQ(fleet ? f[6] : f[7], "NA") << line;
+    EXPECT_EQ(f[4], "scenario " + f[3]);
+    const int col = fleet ? std::stoi(f[7]) - 1 : std::stoi(f[6]) - 1970;
     const auto& cells = tables.at(f[1]);
-    const auto it = cells.find({std::stoi(f[2]), std::stoi(f[3]), col});
+    const auto it = cells.find({std::stoi(f[3]), std::stoi(f[5]), col});
     ASSERT_NE(it, cells.end()) << line;
     std::string text = it->second;
     if (text == "0.1234+100") text = "0.1234E+100";
-    EXPECT_TRUE(same(number(f[6]), number(text))) << line << " vs " << it->second;
+    EXPECT_TRUE(same(number(f[8]), number(text))) << line << " vs " << it->second;
     ++rows;
   }
   std::size_t cells = 0;
   for (const auto& t : tables) cells += t.second.size();
   EXPECT_EQ(rows, cells);  // nothing dropped, nothing added
-  EXPECT_NE(csv.find("1,SSBIO,1,0,1970,NA,-1\n"), std::string::npos);
-  EXPECT_NE(csv.find("1,SSBIO,1,0,1973,NA,NA\n"), std::string::npos);
+  EXPECT_NE(csv.find("1,SSBIO,thousand t,1,scenario 1,0,1970,NA,-1\n"), std::string::npos);
+  EXPECT_NE(csv.find("1,SSBIO,thousand t,1,scenario 1,0,1973,NA,NA\n"), std::string::npos);
+  EXPECT_NE(csv.find("\n1,Fapex,per year,"), std::string::npos);
+  EXPECT_NE(csv.find("\n1,YIELD,t,"), std::string::npos);
 }
 
 TEST(TidyCsv, BenchmarksHaveNamedFieldsInRecordOrder) {
@@ -113,7 +116,7 @@ TEST(TidyCsv, BenchmarksHaveNamedFieldsInRecordOrder) {
   opt.dir = dir.dir().string();
   const RunData run = load_run(opt);
   std::string csv;
-  for (const auto& o : build_report(run))
+  for (const auto& o : build_report(run, Settings{}))
     if (o.first == "benchmarks-1.csv") csv = o.second;
   std::istringstream in(csv);
   std::string header, line;

@@ -46,6 +46,7 @@ class HandCounted : public ::testing::Test {
           r, testing::bench_fields({{1, 0.4}, {6, msy[r]}, {16, 80}, {20, 40},
                                     {24, r == 2 ? std::nan("") : 60.0}, {28, -5}}));
     dir.write("BENCH-1.OUT", bench);
+    testing::write_summaries(dir, 1, 1, 2, 1, 1);  // year indices as calendar years
     LoadOptions opt;
     opt.dir = dir.dir().string();
     run = load_run(opt);
@@ -150,6 +151,7 @@ TEST(DecisionSmallRuns, OneBootstrapRunAndNone) {
     dir.write("Fapex-1.OUT", f);
     dir.write("Fcurr-1.OUT", f);
     dir.write("BENCH-1.OUT", bench);
+    testing::write_summaries(dir, 1, 1, 1, 1, 2000);
     LoadOptions opt;
     opt.dir = dir.dir().string();
     const RunData run = load_run(opt);
@@ -183,6 +185,7 @@ TEST(DecisionText, LargeRatiosKeepTheirColumn) {
   dir.write("BENCH-1.OUT", testing::bench_header() +
                                testing::bench_line(0, testing::bench_fields({{1, 1}, {6, 0.5}})) +
                                testing::bench_line(1, testing::bench_fields({{1, 1}, {6, 0.5}})));
+  testing::write_summaries(dir, 1, 1, 1, 1, 2000);
   LoadOptions opt;
   opt.dir = dir.dir().string();
   const RunData run = load_run(opt);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "summary/summarize.hpp"
 #include "support/number_format.hpp"
 
 namespace hake::report::testing {
@@ -92,6 +93,37 @@ inline std::array<double, 38> bench_fields(std::initializer_list<std::pair<int, 
   return v;
 }
 
+// The 14 summaries of a box in their layouts, so that a directory reads as a finished run.
+// Statistic k of line j is j + k/10 (scenario s adds 100 s), easy to find again in an export.
+inline void write_summaries(const Scratch& dir, int box, int scenarios, int years, int fleets,
+                            int first_year) {
+  const auto stats = [](double base) {
+    std::string t;
+    for (int k = 0; k < 6; ++k) t += format_e(base + k / 10.0, 13, 6) + " ";
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  const std::string b = std::to_string(box);
+  std::string bench = std::string(13, ' ') + "MEASURE         " +
+                      "   LOWER CL        MEDIAN      UPPER CL       AVERAGE       RUN 0       STD. DEV.\n";
+  for (int m = 1; m <= 38; ++m) {
+    std::string label = kMeasureLabels[static_cast<std::size_t>(m)];
+    label.resize(15, ' ');
+    bench += std::string(13, ' ') + label + " " + stats(m) + "\n";
+  }
+  dir.write("BENCH-" + b + ".STA", bench);
+  for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr",
+                           "SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"}) {
+    const bool fleet = std::string(code) == "Fcurr";
+    std::string t = std::string(" SCENARIO") + (fleet ? "    FLEET" : "    YEAR") + "  ...\n";
+    for (int s = 1; s <= (fleet ? 1 : scenarios); ++s)
+      for (int j = 1; j <= (fleet ? fleets : years); ++j)
+        t += "    " + format_i(s, 4) + std::string(9, ' ') + format_i(fleet ? j : first_year + j - 1, 4) +
+             std::string(6, ' ') + stats(100.0 * s + j) + "\n";
+    dir.write(std::string(code) + "-" + b + ".STA", t);
+  }
+}
+
 // A plausible run of any size: SSB falling to the end of the assessment, then each scenario
 // rebuilding at its own pace; bootstrap runs scattered around run 0.
 struct Synthetic {
@@ -102,6 +134,8 @@ struct Synthetic {
   int last_assessment = 15;
   int fleets = 2;
   std::vector<int> bad_msy_runs;  // bootstrap runs whose SSB at MSY is written as 0
+  int first_year = 1990;          // in the summaries
+  bool summaries = true;          // write the .STA files of a finished run
 };
 
 inline double noise(unsigned& state) {
@@ -151,6 +185,7 @@ inline void write_synthetic(const Scratch& dir, const Synthetic& p) {
     for (int i = 0; i < 8; ++i)
       dir.write(std::string(codes[i]) + "-" + std::to_string(b) + ".OUT", text[static_cast<std::size_t>(i)]);
     dir.write("BENCH-" + std::to_string(b) + ".OUT", bench);
+    if (p.summaries) write_summaries(dir, b, p.scenarios, p.years, p.fleets, p.first_year);
   }
 }
 
@@ -173,9 +208,10 @@ struct ToolResult {
   std::string out, err;
 };
 
-inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& args) {
+// `prefix` goes before the command (e.g. "cd DIR && ").
+inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& prefix, const std::string& args) {
   const std::string out = scratch.path("tool.stdout"), err = scratch.path("tool.stderr");
-  const std::string cmd = std::string("'") + HAKE_REPORT_EXE + "' " + args + " >'" + out + "' 2>'" + err + "'";
+  const std::string cmd = "(" + prefix + "'" + HAKE_REPORT_EXE + "' " + args + ") >'" + out + "' 2>'" + err + "'";
   const int rc = std::system(cmd.c_str());
   ToolResult r;
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -184,6 +220,9 @@ inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& args) 
   fs::remove(out);
   fs::remove(err);
   return r;
+}
+inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& args) {
+  return run_tool_exe(scratch, "", args);
 }
 
 }  // namespace hake::report::testing

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -74,7 +76,8 @@ int ProjectedStock::status = -1;
 TEST_F(ProjectedStock, WithTheControlFileOnlyProjectionYearsAreJudged) {
   ASSERT_EQ(status, 0) << dir->read("console.txt");
   ASSERT_TRUE(std::filesystem::exists(dir->dir() / "BENCH-1.OUT"));
-  const auto r = testing::run_tool_exe(*dir, "--control '" + dir->path("proj.ctl") + "' --out '" +
+  // A relative control file is the run directory's, wherever the tool is started.
+  const auto r = testing::run_tool_exe(*dir, "cd / && ", "--control proj.ctl --out '" +
                                                  dir->path("with") + "' '" + dir->dir().string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto csv = lines(dir->read("with/decision-1.csv"));
@@ -88,16 +91,109 @@ TEST_F(ProjectedStock, WithTheControlFileOnlyProjectionYearsAreJudged) {
   // Run 0's ratio agrees with the long tables written beside it.
   double ssb2004 = 0, ssbmsy = 0;
   for (const auto& l : lines(dir->read("with/tables-1.csv")))
-    if (l.rfind("1,SSBIO,1,0,2004,NA,", 0) == 0) ssb2004 = std::stod(l.substr(l.rfind(',') + 1));
+    if (l.rfind("1,SSBIO,thousand t,1,scenario 1,0,2004,NA,", 0) == 0) ssb2004 = std::stod(l.substr(l.rfind(',') + 1));
   const auto bench = lines(dir->read("with/benchmarks-1.csv"));
   ASSERT_EQ(bench.size(), 2u);
   ssbmsy = std::stod(testing::split_csv(bench[1])[7]);  // SSB_MSY
   ASSERT_GT(ssbmsy, 0);
   EXPECT_DOUBLE_EQ(std::stod(first[18]), ssb2004 / ssbmsy);
+}
 
-  const std::string fan = dir->read("with/fan-1-SSBIO-s1.svg");
-  EXPECT_NE(fan.find("class=\"assessment\""), std::string::npos);
-  EXPECT_NE(fan.find(">2004<"), std::string::npos);
+// Every tidy export against the file it came from, read here by splitting lines on blanks.
+TEST_F(ProjectedStock, TidyExportsRoundTripTheirFiles) {
+  ASSERT_EQ(status, 0);
+  const auto r = testing::run_tool_exe(*dir, "--control proj.ctl --out '" + dir->path("tidy") + "' '" +
+                                                 dir->dir().string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto tokens = [](const std::string& line) {
+    std::vector<std::string> t;
+    std::istringstream in(line);
+    for (std::string x; in >> x;) t.push_back(x);
+    return t;
+  };
+  const auto number = [](std::string t) {
+    for (char& c : t)
+      if (c == 'D') c = 'E';
+    return t == "NA" ? std::nan("") : std::stod(t);
+  };
+
+  // Summaries: class|scenario|year|statistic -> value.
+  std::map<std::string, std::string> exported;
+  const auto sum = lines(dir->read("tidy/summaries-1.csv"));
+  ASSERT_EQ(sum.front(), "class,unit,scenario,label,year,statistic,value");
+  for (std::size_t i = 1; i < sum.size(); ++i) {
+    const auto f = testing::split_csv(sum[i]);
+    ASSERT_EQ(f.size(), 7u) << sum[i];
+    EXPECT_TRUE(exported.emplace(f[0] + "|" + f[2] + "|" + f[4] + "|" + f[5], f[6]).second) << sum[i];
+  }
+  const char* stats[] = {"lower", "median", "upper", "mean", "run0", "sd"};
+  std::size_t compared = 0;
+  const auto compare = [&](const std::string& key_head, const std::vector<std::string>& values) {
+    ASSERT_EQ(values.size(), 6u) << key_head;
+    for (int k = 0; k < 6; ++k) {
+      const auto it = exported.find(key_head + "|" + stats[k]);
+      ASSERT_NE(it, exported.end()) << key_head << " " << stats[k];
+      EXPECT_EQ(number(it->second), number(values[static_cast<std::size_t>(k)])) << key_head;
+      ++compared;
+    }
+  };
+  for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "SSBMSY",
+                           "SSBF01", "SSBF20", "SSBF30", "SSBF40", "Fcurr"}) {
+    const bool fleet = std::string(code) == "Fcurr";
+    for (const auto& l : lines(dir->read(std::string(code) + "-1.STA"))) {
+      const auto t = tokens(l);
+      if (t.empty() || t[0] == "SCENARIO") continue;
+      compare(fleet ? std::string(code) + "." + t[1] + "|" + t[0] + "|NA"
+                    : std::string(code) + "|" + t[0] + "|" + t[1],
+              std::vector<std::string>(t.begin() + 2, t.end()));
+    }
+  }
+  const auto names = testing::split_csv(lines(dir->read("tidy/benchmarks-1.csv")).front());
+  const auto bench = lines(dir->read("BENCH-1.STA"));
+  for (std::size_t m = 1; m <= 38; ++m)
+    compare("BENCH." + names[m + 1] + "|1|NA", tokens(bench[m].substr(28)));
+  EXPECT_EQ(compared, exported.size());  // nothing exported that is not in a summary
+  EXPECT_NE(dir->read("tidy/summaries-1.csv").find("\nSSBIO,thousand t,1,scenario 1,2004,median,"),
+            std::string::npos);
+  EXPECT_NE(dir->read("tidy/summaries-1.csv").find("\nSSBMSY,ratio,"), std::string::npos);
+
+  // SR_PARMS.OUT: run, then type, two parameters, std. dev. and rho of the box.
+  const auto sr = lines(dir->read("SR_PARMS.OUT"));
+  const auto sr_csv = lines(dir->read("tidy/sr-params.csv"));
+  ASSERT_EQ(sr_csv.front(), "run,box,sr_type,parm_1,parm_2,std_dev,rho");
+  ASSERT_EQ(sr_csv.size(), sr.size());
+  for (std::size_t i = 1; i < sr.size(); ++i) {
+    const auto t = tokens(sr[i]);
+    const auto f = testing::split_csv(sr_csv[i]);
+    ASSERT_EQ(t.size(), 6u);
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[0], t[0]);
+    EXPECT_EQ(f[1], "1");
+    for (std::size_t k = 1; k < 6; ++k) EXPECT_EQ(number(f[k + 1]), number(t[k])) << sr[i];
+  }
+
+  // sel.OUT: per run, fleets 0 and 1 of the box, ages 1 to 4.
+  const auto sel = lines(dir->read("sel.OUT"));
+  const auto sel_csv = lines(dir->read("tidy/selectivity.csv"));
+  ASSERT_EQ(sel_csv.front(), "box,fleet,age,run,selectivity");
+  ASSERT_EQ(sel.size(), 2u);  // run 0 only: fleets 0 and 1
+  ASSERT_EQ(sel_csv.size(), 1u + 2u * 4u);
+  for (std::size_t i = 1; i < sel_csv.size(); ++i) {
+    const auto f = testing::split_csv(sel_csv[i]);
+    const std::size_t fleet = std::stoul(f[1]), age = std::stoul(f[2]);
+    EXPECT_EQ(f[0], "1");
+    EXPECT_EQ(f[3], "0");
+    EXPECT_EQ(number(f[4]), number(tokens(sel[fleet])[age - 1])) << sel_csv[i];
+  }
+
+  // run-info.csv carries what the control file says.
+  const std::string info = dir->read("tidy/run-info.csv");
+  for (const char* kv : {"key,value\n", "\nfirst_year,2001\n", "\nlast_assessment_year,2003\n",
+                         "\nlast_projection_year,2012\n", "\nci,80\n", "\nboxes,1\n",
+                         "\nbootstrap_runs,0\n", "\nscenarios,3\n", "\nlabel_3,scenario 3\n",
+                         "\nunit_ssb,thousand t\n", "\nunit_yield,t\n", "\npartial,no\n"})
+    EXPECT_NE(info.find(kv), std::string::npos) << kv;
+  EXPECT_NE(info.find("\ncontrol_file," + dir->path("proj.ctl") + "\n"), std::string::npos) << info;
 }
 
 TEST_F(ProjectedStock, WithoutItTheSummaryGivesTheFirstYear) {

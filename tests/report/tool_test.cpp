@@ -27,8 +27,11 @@ TEST(ReportTool, HelpAndBadCommandLines) {
   Scratch dir;
   const auto help = testing::run_tool_exe(dir, "--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: hakecast-report [--out DIR] [--control FILE] [RUNDIR]", 0), 0u)
+  EXPECT_EQ(help.out.rfind("Usage: hakecast-report [--out DIR] [--control FILE] [options] [RUNDIR]", 0), 0u)
       << help.out;
+  for (const char* option : {"--blim", "--bpa", "--btrigger", "--labels", "--units", "--advice-year",
+                             "--tac", "--partial", "--console"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const auto unknown = testing::run_tool_exe(dir, "--colour");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("unknown option --colour"), std::string::npos);
@@ -50,16 +53,33 @@ TEST(ReportTool, WritesEveryOutputOfATwoBoxRun) {
   const fs::path out = dir.dir() / "report";
   for (const char* f :
        {"index.html", "decision-1.csv", "decision-1.txt", "tables-1.csv", "benchmarks-1.csv",
-        "kobe-1.svg", "decision-2.csv", "kobe-2.svg", "fan-2-SSBIO-s2.svg", "fan-1-Fapex-s1.svg",
-        "fan-1-YIELD-s2.svg", "fan-2-RECRT-s1.svg"})
+        "summaries-1.csv", "options-1.csv", "options-1.txt", "matrix-1.csv", "matrix-1.txt",
+        "quadrants-1.csv", "decision-2.csv", "summaries-2.csv", "matrix-2.txt", "run-info.csv"})
     EXPECT_TRUE(fs::exists(out / f)) << f;
-  for (const auto& e : fs::directory_iterator(out))
-    EXPECT_EQ(e.path().extension() == ".tmp", false) << e.path();
-  // The index links what was written.
+  // No --blim: no risk table; no control file, SR_PARMS.OUT or sel.OUT: no exports of them.
+  for (const char* f : {"risk-1.csv", "sr-params.csv", "selectivity.csv"})
+    EXPECT_FALSE(fs::exists(out / f)) << f;
+  for (const auto& e : fs::directory_iterator(out)) {
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_NE(e.path().extension(), ".svg") << e.path();
+  }
+  // The index links what was written, by relative names only, and says how to make figures.
   const std::string index = dir.read("report/index.html");
   EXPECT_NE(index.find("href=\"decision-2.csv\""), std::string::npos);
-  EXPECT_NE(index.find("src=\"fan-2-SSBIO-s2.svg\""), std::string::npos);
+  EXPECT_EQ(index.find("href=\"/"), std::string::npos);
   EXPECT_NE(index.find("80% is used"), std::string::npos);  // no --control: default level said
+  EXPECT_NE(index.find("hakecastr::save_figures(hakecastr::read_run("), std::string::npos);
+  EXPECT_EQ(index.find("<img"), std::string::npos);
+
+  // Figures the R package wrote into the folder are shown; the others are not asked for.
+  dir.write("report/kobe-2.png", "png");
+  dir.write("report/fan-1-SSBIO.png", "png");
+  ASSERT_EQ(testing::run_tool_exe(dir, "'" + dir.dir().string() + "'").status, 0);
+  const std::string with = dir.read("report/index.html");
+  EXPECT_NE(with.find("<img src=\"kobe-2.png\""), std::string::npos);
+  EXPECT_NE(with.find("<img src=\"fan-1-SSBIO.png\""), std::string::npos);
+  EXPECT_EQ(with.find("<img src=\"kobe-1.png\""), std::string::npos);
+  EXPECT_EQ(with.find("save_figures"), std::string::npos);
 }
 
 struct Refusal {
@@ -135,6 +155,109 @@ TEST(ReportTool, RefusesBrokenRunsNamingTheFileAndWritingNothing) {
   }
 }
 
+TEST(ReportTool, RefusesBadSettingsBeforeWritingAnything) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"negative Blim", "--blim -3", "--blim -3: expected a positive number"},
+      {"Blim not a number", "--blim 12t", "--blim 12t: expected a positive number"},
+      {"zero Bpa of box 2", "--blim 5 --bpa2 0", "--bpa2 0: expected a positive number"},
+      {"unknown unit of weight", "--units thousands,stone", "the unit of weights must be g, kg or t"},
+      {"units without a comma", "--units kg", "expected the unit of numbers and of weights"},
+      {"fewer labels than scenarios", "--labels one.txt", "names 1 scenarios; the run has 2"},
+      {"labels file missing", "--labels none.txt", "cannot open the labels file none.txt"},
+      {"advice year outside the projection", "--advice-year 1850", "--advice-year 1850 is not a projection year"},
+      {"TAC not a number", "--tac x", "--tac x: expected a positive number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    testing::write_synthetic(dir, Synthetic{});
+    dir.write("one.txt", "only one\n");
+    const fs::path out = dir.dir() / "out";
+    const auto r = testing::run_tool_exe(dir, "cd '" + dir.dir().string() + "' && ", std::string(c.args) +
+                                                  " --out '" + out.string() + "' .");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(has_leftovers(out));
+  }
+}
+
+// A run that did not finish is refused, saying why, and reported as partial with --partial.
+TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const Scratch&);
+    const char* extra;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"RUN-INCOMPLETE marker", [](const Scratch& d) { d.write("RUN-INCOMPLETE", ""); }, "",
+       "a RUN-INCOMPLETE file is in"},
+      {"no summaries",
+       [](const Scratch& d) {
+         for (const auto& e : fs::directory_iterator(d.dir()))
+           if (e.path().extension() == ".STA") fs::remove(e.path());
+       },
+       "", "no .STA summaries"},
+      {"one summary missing", [](const Scratch& d) { fs::remove(d.dir() / "SSBF40-1.STA"); }, "",
+       "summaries missing: SSBF40-1.STA"},
+      {"an error in the console log",
+       [](const Scratch& d) { d.write("console.txt", " RUNNING\n ERROR: Inputs out of sequence\n"); },
+       "--console console.txt", "console.txt, line 2: ERROR: Inputs out of sequence"},
+      {"the last scenario cut short",
+       [](const Scratch& d) {
+         for (const char* c : {"SSBIO", "YIELD"}) {
+           std::string t = d.read(std::string(c) + "-1.OUT");
+           t.resize(t.rfind('\n', t.size() - 2) + 1);
+           d.write(std::string(c) + "-1.OUT", t);
+         }
+       },
+       "", "SSBIO-1.OUT is cut short: scenario 2 has 5 runs where scenario 1 has 6"},
+      {"a line cut in the middle",
+       [](const Scratch& d) {
+         std::string t = d.read("Fapex-1.OUT");
+         t.resize(t.size() - 20);
+         d.write("Fapex-1.OUT", t);
+       },
+       "", "Fapex-1.OUT ends inside a line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    Synthetic p;
+    p.boots = 5;
+    testing::write_synthetic(dir, p);
+    c.spoil(dir);
+    const std::string common = std::string(c.extra) + " --blim 30000 .";
+    const auto refused = testing::run_tool_exe(dir, "cd '" + dir.dir().string() + "' && ", common);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("did not finish"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--partial"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(dir.dir() / "report"));
+
+    const auto taken = testing::run_tool_exe(dir, "cd '" + dir.dir().string() + "' && ", "--partial " + common);
+    ASSERT_EQ(taken.status, 0) << taken.err;
+    EXPECT_NE(dir.read("report/index.html").find("Partial run"), std::string::npos);
+    EXPECT_NE(dir.read("report/index.html").find(c.reason), std::string::npos);
+    for (const char* f : {"decision-1.txt", "risk-1.txt", "options-1.txt", "matrix-1.txt"})
+      EXPECT_NE(dir.read(std::string("report/") + f).find("partial run"), std::string::npos) << f;
+    EXPECT_NE(dir.read("report/run-info.csv").find("\npartial,yes\n"), std::string::npos);
+  }
+  // A finished run says so, also when its console shows the control-file prompt asking again.
+  Scratch dir;
+  testing::write_synthetic(dir, Synthetic{});
+  dir.write("console.txt", " ERROR: The control file run.ct                         \n READING CONTROL FILE\n");
+  const auto r = testing::run_tool_exe(dir, "--console '" + dir.path("console.txt") + "' '" + dir.dir().string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(dir.read("report/run-info.csv").find("\npartial,no\n"), std::string::npos);
+  EXPECT_EQ(dir.read("report/index.html").find("Partial run"), std::string::npos);
+}
+
 TEST(ReportTool, AnOutputFolderThatCannotBeMadeIsAnError) {
   Scratch dir;
   testing::write_synthetic(dir, Synthetic{});
@@ -182,7 +305,8 @@ TEST(ReadRun, FirstYearFromASummaryTableWhenNoControlFile) {
   EXPECT_EQ(run.calendar(1), 1987);
   EXPECT_EQ(run.last_assessment, 0);  // cannot be known without the control file
   EXPECT_EQ(run.ci, 80.0);
-  EXPECT_EQ(run.notes.size(), 3u);
+  ASSERT_GE(run.notes.size(), 3u);
+  EXPECT_NE(run.notes.front().find("1987 taken from SSBIO-1.STA"), std::string::npos);
 }
 
 TEST(ReadRun, ControlFileGivesYearsSplitAndLevel) {
@@ -192,6 +316,7 @@ TEST(ReadRun, ControlFileGivesYearsSplitAndLevel) {
   cf.y1 = 2009;
   cf.y2 = 2020;
   cf.ci = 90;
+  cf.boots = 20;
   dir.write("run.ctl", cf.text());
   Synthetic p;
   p.years = 31;
@@ -199,13 +324,33 @@ TEST(ReadRun, ControlFileGivesYearsSplitAndLevel) {
   testing::write_synthetic(dir, p);
   LoadOptions opt;
   opt.dir = dir.dir().string();
-  opt.control = dir.path("run.ctl");
+  opt.control = "run.ctl";  // relative: taken from the run directory, not the current one
+  ASSERT_NE(fs::current_path(), dir.dir());
   const RunData run = load_run(opt);
+  EXPECT_EQ(run.control_path, dir.path("run.ctl"));
   EXPECT_EQ(run.first_year, 1990);
   EXPECT_EQ(run.last_assessment, 20);
   EXPECT_EQ(run.first_projection(), 21);
   EXPECT_EQ(run.ci, 90.0);
-  EXPECT_TRUE(run.notes.empty());
+  for (const auto& n : run.notes) EXPECT_EQ(n.find("--control"), std::string::npos) << n;
+
+  // A scenario file that announces more scenarios than the tables hold: the run stopped early.
+  dir.write("scen.txt", "! three options\n3\n");
+  try {
+    load_run(opt);
+    ADD_FAILURE() << "tables with 2 of 3 scenarios were accepted";
+  } catch (const Fatal& e) {
+    std::string all;
+    for (const auto& l : e.lines()) all += l + "\n";
+    EXPECT_NE(all.find("2 of the 3 scenarios of " + dir.path("scen.txt") + " are complete"),
+              std::string::npos) << all;
+  }
+  opt.partial = true;
+  const RunData partial = load_run(opt);
+  EXPECT_TRUE(partial.partial);
+  EXPECT_EQ(partial.boxes.front().scenarios(), 2);
+  opt.partial = false;
+  fs::remove(dir.dir() / "scen.txt");
 
   // A control file that disagrees with the tables is refused, naming both.
   cf.y2 = 2021;

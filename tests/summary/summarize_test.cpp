@@ -61,8 +61,14 @@ class SummarizeTest : public SummaryTest {
   std::string year_summary(const std::string& table, int columns, double ci, int n,
                            int blocks = 1, int divisor = 0) {
     std::istringstream in(table);
-    summarize(ctx(), RowSource::year_table(in, "TEST-1.OUT", 1), divisor, columns, ci,
-              "TEST-1.STA", n, blocks, 2000);
+    summarize(ctx(), {.source = RowSource::year_table(in, "TEST-1.OUT", 1),
+                      .name = "TEST-1.STA",
+                      .columns = columns,
+                      .runs = n,
+                      .blocks = blocks,
+                      .divisor = divisor,
+                      .ci = ci,
+                      .first_year = 2000});
     return read_file("TEST-1.STA");
   }
 };
@@ -194,7 +200,8 @@ TEST_F(SummarizeTest, BenchmarkLayoutAndSexSpecificNote) {
   set_benchmarks(1, bm);
   for (int sr_box : {0, 2}) {
     ctx().cntrl.sr_box = sr_box;
-    summarize(ctx(), RowSource::benchmarks(1), 0, 38, 90, "BENCH-1.STA", 0, 1, 2000);
+    summarize(ctx(), {.source = RowSource::benchmarks(1), .name = "BENCH-1.STA", .columns = 38,
+                      .runs = 0, .ci = 90, .first_year = 2000});
     const auto lines = lines_of(read_file("BENCH-1.STA"));
     ASSERT_EQ(lines.size(), sr_box > 0 ? 40u : 39u);
     EXPECT_EQ(lines[0],
@@ -216,10 +223,11 @@ TEST_F(SummarizeTest, NoTrailingBlanks) {
   std::vector<std::vector<double>> bm(2, std::vector<double>(38, 1.0));
   set_benchmarks(1, bm);
   ctx().cntrl.sr_box = 1;
-  summarize(ctx(), RowSource::benchmarks(1), 0, 38, 90, "BENCH-1.STA", 1, 1, 2000);
+  summarize(ctx(), {.source = RowSource::benchmarks(1), .name = "BENCH-1.STA", .columns = 38,
+                    .runs = 1, .ci = 90, .first_year = 2000});
   std::istringstream fleets("1 0 1 2 3\n1 1 4 5 6\n");
-  summarize(ctx(), RowSource::fleet_table(fleets, "Fcurr-1.OUT", 1), 0, 3, 90, "Fcurr-1.STA", 1,
-            1, 2000);
+  summarize(ctx(), {.source = RowSource::fleet_table(fleets, "Fcurr-1.OUT", 1), .name = "Fcurr-1.STA",
+                    .columns = 3, .runs = 1, .ci = 90, .first_year = 2000});
   for (const char* name : {"BENCH-1.STA", "Fcurr-1.STA"}) {
     for (const auto& l : lines_of(read_file(name))) {
       ASSERT_FALSE(l.empty()) << name;
@@ -260,11 +268,13 @@ TEST_F(SummarizeTest, BadTablesStopWithTheTableNamed) {
 TEST_F(SummarizeTest, MissingBenchmarkRecordIsAnError) {
   set_benchmarks(1, std::vector<std::vector<double>>(2, std::vector<double>(38, 1.0)));
   // Three bootstrap runs claimed, records for one only.
-  EXPECT_THROW(summarize(ctx(), RowSource::benchmarks(1), 0, 38, 90, "BENCH-1.STA", 3, 1, 2000),
+  EXPECT_THROW(summarize(ctx(), {.source = RowSource::benchmarks(1), .name = "BENCH-1.STA",
+                                 .columns = 38, .runs = 3, .ci = 90, .first_year = 2000}),
                Fatal);
   std::istringstream in("1 0 1\n1 1 2\n1 2 3\n1 3 4\n");
-  EXPECT_THROW(summarize(ctx(), RowSource::year_table(in, "SSBIO-1.OUT", 1), kSsbAtMsy, 1, 90,
-                         "SSBMSY-1.STA", 3, 1, 2000),
+  EXPECT_THROW(summarize(ctx(), {.source = RowSource::year_table(in, "SSBIO-1.OUT", 1),
+                                 .name = "SSBMSY-1.STA", .columns = 1, .runs = 3,
+                                 .divisor = kSsbAtMsy, .ci = 90, .first_year = 2000}),
                Fatal);
 }
 
