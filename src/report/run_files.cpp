@@ -90,9 +90,9 @@ SummaryFile read_summary(const std::string& path, const std::string& code) {
       ++measure;
       if (measure > 38) fail_at(path, no, "more than 38 measures");
       const std::string label = line.size() >= 28 ? trim(line.substr(13, 15)) : "";
-      if (label != kMeasureLabels[static_cast<std::size_t>(measure)])
+      if (label != bench_field(measure).summary_label)
         fail_at(path, no, "measure " + std::to_string(measure) + " should be \"" +
-                              kMeasureLabels[static_cast<std::size_t>(measure)] + "\"");
+                              bench_field(measure).summary_label + "\"");
       const auto t = tokens(line.substr(28));
       if (t.size() != kSummaryStats) fail_at(path, no, "expected 6 statistics");
       SummaryRow r;
