@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds new-hakecast and runs one of the bundled examples (examples/plaice by default, or
 # examples/twofleet with the argument "twofleet") in a scratch directory, with the example's
-# answers on standard input, and says where the results are.
+# answers on standard input; then writes its report and draws its figures with the R package
+# hakecastr, and says where the results are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,9 +11,9 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${need[@]}"
 fi
@@ -43,11 +44,36 @@ else
   exit 1
 fi
 
-# Report: advice tables, tidy CSV and the index page of the finished run.
+# Report: decision, risk and catch-option tables and the tidy exports of the finished run.
 cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
-levels=()
-# Reference points of the advice based on the plaice assessment, in thousand t.
-if [ "$example" = plaice ]; then levels=(--blim 207.288 --bpa 290.203 --btrigger 564.599); fi
-"$(pwd)/build/demo/hakecast-report" --control "$ctl" --console "$work/console.txt" \
-  ${levels[@]+"${levels[@]}"} "$work"
+report_args=(--control "$work/$ctl" --console "$work/console.txt")
+[ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
+# The reference points of the advice based on the plaice assessment, in thousand tonnes.
+[ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599)
+"$(pwd)/build/demo/hakecast-report" "${report_args[@]}" "$work"
+
+# Figures: the R package hakecastr (R and ggplot2 from Debian when missing), installed into a
+# private library under build/.
+r_need=()
+r_has() {
+  command -v Rscript >/dev/null &&
+    Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" >/dev/null 2>&1
+}
+command -v Rscript >/dev/null || r_need+=(r-base-core)
+r_has ggplot2 || r_need+=(r-cran-ggplot2)
+if [ ${#r_need[@]} -gt 0 ]; then
+  echo "=== installing ${r_need[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${r_need[@]}"
+fi
+rlib="$(pwd)/build/r-lib"
+mkdir -p "$rlib"
+R CMD INSTALL --no-test-load --library="$rlib" r/hakecastr >"$work/r-install.log" 2>&1 ||
+  { cat "$work/r-install.log"; echo "=== could not install the R package hakecastr"; exit 1; }
+echo "=== drawing the figures with hakecastr"
+R_LIBS="$rlib" Rscript -e 'a <- commandArgs(TRUE); run <- hakecastr::read_run(a[1]); print(run)
+  f <- hakecastr::save_figures(run, a[2]); cat(length(f), "figures written to", a[2], "\n")' \
+  "$work" "$work/report"
+# Written again so that its page shows the figures now in its folder.
+"$(pwd)/build/demo/hakecast-report" "${report_args[@]}" "$work" >/dev/null
 echo "=== report: open $work/report/index.html"

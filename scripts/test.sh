@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and tests hakecast three ways: GCC and Clang (optimised, with array bounds checks) and a
-# GCC build under AddressSanitizer and UndefinedBehaviorSanitizer. The first two treat warnings as
-# errors. Installs what is missing.
+# GCC build under AddressSanitizer and UndefinedBehaviorSanitizer (the first two treat warnings
+# as errors); then checks the R package hakecastr against the GCC build's programs. Installs what
+# is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,12 +13,26 @@ command -v clang++ >/dev/null || need+=(clang)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${need[@]}"
+fi
+# R and the packages hakecastr uses, from Debian (without their long list of recommends).
+r_has() {
+  command -v Rscript >/dev/null &&
+    Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" >/dev/null 2>&1
+}
+r_need=()
+command -v Rscript >/dev/null || r_need+=(r-base-core)
+r_has ggplot2 || r_need+=(r-cran-ggplot2)
+r_has testthat || r_need+=(r-cran-testthat)
+if [ ${#r_need[@]} -gt 0 ]; then
+  echo "installing: ${r_need[*]}"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${r_need[@]}"
 fi
 
 jobs="${HAKE_JOBS:-2}"
@@ -74,10 +89,52 @@ else
   failed=1
 fi
 
+# The R package: built, installed into a private library under build/, and checked with its
+# tests running the GCC build's programs.
+run_r() {
+  local out="build/r-check" lib
+  lib="$(pwd)/build/r-lib"
+  echo "=== R package hakecastr: build, install, check"
+  rm -rf "$out"
+  mkdir -p "$out" "$lib"
+  if ! (cd "$out" && R CMD build ../../r/hakecastr >build.log 2>&1); then
+    cat "$out/build.log"
+    summaries+=("r: FAILED to build the package")
+    failed=1
+    return
+  fi
+  local tarball
+  tarball="$(ls "$out"/hakecastr_*.tar.gz)"
+  if ! R CMD INSTALL --library="$lib" "$tarball" >"$out/install.log" 2>&1; then
+    cat "$out/install.log"
+    summaries+=("r: FAILED to install the package")
+    failed=1
+    return
+  fi
+  local status=0
+  (cd "$out" && HAKE_BIN="$(cd ../gcc && pwd)" R CMD check --no-manual "$(basename "$tarball")" \
+    >check.log 2>&1) || status=$?
+  local verdict tests
+  verdict="$(grep -E '^Status:' "$out/check.log" | tail -1)"
+  tests="$(cat "$out"/hakecastr.Rcheck/tests/testthat.Rout* 2>/dev/null |
+    grep -E 'tests failed out of' | tail -1)"
+  # Skipped tests here mean the programs were not found: a failure, not a pass.
+  if [ "$status" -eq 0 ] && [[ "$verdict" =~ ^Status:\ (OK|[0-9]+\ NOTEs?)$ ]] &&
+    [[ "$tests" =~ \(0\ skipped\) ]]; then
+    summaries+=("r: $tests; R CMD check $verdict")
+  else
+    cat "$out/check.log"
+    cat "$out"/hakecastr.Rcheck/tests/testthat.Rout.fail 2>/dev/null || true
+    summaries+=("r: FAILED: ${tests:-tests did not report}; R CMD check ${verdict:-did not finish}")
+    failed=1
+  fi
+}
+run_r
+
 echo
 echo "=== summary"
 for s in "${summaries[@]}"; do echo "$s"; done
-# One closing line over the three builds: tests run and tests failed.
+# One closing line over the three builds and the R package: tests run and tests failed.
 total=0
 bad=0
 for s in "${summaries[@]}"; do

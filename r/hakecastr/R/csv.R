@@ -1,0 +1,77 @@
+# A strict CSV reader: a file whose header, field count or values do not match its layout is
+# an error naming the file and line, never a data frame with shifted or guessed columns.
+
+# Stops with a message that starts with the file it is about.
+file_error <- function(path, ...) {
+  stop(paste0(path, ": ", ...), call. = FALSE)
+}
+
+# Reads `path` and checks it against `columns` (named types "i", "n", "c"). With `rest`, the
+# header may go on after the fixed columns with further columns of that type. Returns a data
+# frame with the types converted.
+read_layout <- function(path, columns, rest = NULL) {
+  if (!file.exists(path)) file_error(path, "missing")
+  size <- file.size(path)
+  if (is.na(size) || size == 0) file_error(path, "empty (cut short?)")
+  con <- file(path, "rb")
+  on.exit(close(con))
+  seek(con, size - 1)
+  if (readBin(con, "raw", n = 1L) != as.raw(10L))
+    file_error(path, "cut short (the last line has no line end)")
+  lines <- readLines(con = path, warn = FALSE, encoding = "UTF-8")
+  header <- strsplit(lines[1], ",", fixed = TRUE)[[1]]
+  fixed <- names(columns)
+  ok <- if (is.null(rest)) identical(header, fixed) else
+    length(header) > length(fixed) && identical(header[seq_along(fixed)], fixed)
+  if (!ok)
+    file_error(path, "columns are not those hakecast-report writes: found '",
+               paste(header, collapse = ","), "', expected '", paste(fixed, collapse = ","),
+               if (!is.null(rest)) ",...", "'")
+  if (anyDuplicated(header)) file_error(path, "column names repeat: ", paste(header, collapse = ","))
+  types <- columns
+  if (!is.null(rest))
+    types <- c(types, stats::setNames(rep(rest, length(header) - length(fixed)),
+                                      header[-seq_along(fixed)]))
+  counts <- utils::count.fields(path, sep = ",", quote = "\"", comment.char = "",
+                                blank.lines.skip = FALSE)
+  bad <- which(is.na(counts) | counts != length(header))
+  if (length(bad) > 0)
+    file_error(path, "line ", bad[1], " has ", counts[bad[1]], " fields, the header ",
+               length(header), " (file cut short or not written by hakecast-report)")
+  raw <- utils::read.csv(path, colClasses = "character", check.names = FALSE,
+                         na.strings = character(0), strip.white = FALSE, comment.char = "",
+                         quote = "\"", encoding = "UTF-8", stringsAsFactors = FALSE)
+  out <- lapply(names(types), function(name) {
+    convert_column(raw[[name]], types[[name]], path, name)
+  })
+  names(out) <- names(types)
+  as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+}
+
+# Text to the column's type; "NA" is the only missing value and anything that does not read
+# as the type is an error naming the first bad line.
+convert_column <- function(x, type, path, name) {
+  if (type == "c") {
+    x[x == "NA"] <- NA_character_
+    return(x)
+  }
+  missing <- x == "NA"
+  value <- suppressWarnings(as.numeric(x))
+  bad <- which(!missing & is.na(value) & x != "NaN")
+  if (type == "i")
+    bad <- sort(union(bad, which(!missing & !is.na(value) &
+                                   (value != trunc(value) | abs(value) > .Machine$integer.max))))
+  if (length(bad) > 0)
+    file_error(path, "line ", bad[1] + 1L, ", column ", name, ": '", x[bad[1]], "' is not ",
+               if (type == "i") "a whole number" else "a number", " or NA")
+  value[missing] <- NA
+  if (type == "i") as.integer(value) else value
+}
+
+# run-info.csv: key,value pairs into a named character vector.
+read_keys <- function(path) {
+  kv <- read_layout(path, c(key = "c", value = "c"))
+  if (anyDuplicated(kv$key))
+    file_error(path, "key '", kv$key[anyDuplicated(kv$key)], "' appears twice")
+  stats::setNames(kv$value, kv$key)
+}

@@ -1,0 +1,24 @@
+\name{plot_kobe}
+\alias{plot_kobe}
+\title{Kobe plot}
+\description{
+  Spawning stock relative to SSB at MSY against apical F relative to F at MSY, every run against
+  its own benchmarks: the four quadrants coloured (green: SSB at or above SSB_MSY and F at or
+  below F_MSY; orange: F above; yellow: SSB below; red: both missed), the median trajectory over
+  the bootstrap runs from the last assessment year to the last projection year, each bootstrap
+  run's position in the last year as a point, and the report's quadrant shares printed in the
+  corners. Scenarios are facets.
+}
+\usage{
+plot_kobe(run, box = 1, scenario = NULL)
+}
+\arguments{
+  \item{run}{a run read by \code{\link{read_run}}.}
+  \item{box}{the box (1 or 2).}
+  \item{scenario}{scenario numbers or labels to draw; \code{NULL} for all.}
+}
+\details{Runs whose SSB at MSY or F at MSY is not positive are left out. Without bootstrap runs
+  the trajectory and the point are those of run 0.}
+\value{A \code{ggplot} object.}
+\section{Errors}{A box or scenario that the run does not have is an error listing those it has.}
+\seealso{\code{\link{read_run}}}

@@ -1,0 +1,82 @@
+\name{read_run}
+\alias{read_run}
+\alias{print.hakecast_run}
+\title{Read a hakecast run into data frames}
+\description{
+  Reads the tidy exports that \code{hakecast-report} wrote for a finished run: every per-run
+  table, the summaries, the benchmarks, the decision, risk, catch-option and strategy-matrix
+  tables, the spawner-recruit parameters, the selectivities, and the run's settings. When the
+  run has no tidy exports yet, runs \code{hakecast-report} first and says so.
+}
+\usage{
+read_run(dir, report = NULL, partial = FALSE, report_args = character(),
+         quiet = FALSE)
+
+\method{print}{hakecast_run}(x, \dots)
+}
+\arguments{
+  \item{dir}{a run folder (holding \file{SSBIO-1.OUT} ... and, once reported,
+    \file{report/run-info.csv}) or a report folder (holding \file{run-info.csv}).}
+  \item{report}{the \code{hakecast-report} program or the folder that holds it. By default it is
+    looked for in the folder named by the environment variable \env{HAKE_BIN} (or
+    \env{HAKECAST_BIN}), then on \env{PATH}. Used only when the report has to be made.}
+  \item{partial}{\code{FALSE} (the default) refuses a run that did not finish: one whose
+    \file{run-info.csv} says \code{partial,yes}, or one that \code{hakecast-report} refuses.
+    \code{TRUE} reads what such a run wrote (and passes \option{--partial} to the report when it
+    makes it); the completeness checks on the number of rows are then skipped and the figures
+    say \dQuote{partial run}.}
+  \item{report_args}{further arguments for \code{hakecast-report}, e.g.
+    \code{c("--control", "plaice.ctl", "--blim", "207.288", "--bpa", "290.203")}. When given,
+    the report is made again with them even if the run already has tidy exports; a relative
+    \option{--control} file is taken from the run folder.}
+  \item{quiet}{\code{TRUE} to run the report without the message saying so.}
+  \item{x}{a run read by \code{read_run}.}
+  \item{\dots}{not used.}
+}
+\value{
+  A list of class \code{"hakecast_run"} with the data frames
+  \describe{
+    \item{\code{tables}}{every value of every per-run table: \code{box, class, unit, scenario,
+      label, run, year, fleet, value} (\code{year} is \code{NA} for class \code{Fcurr},
+      \code{fleet} for the others; run 0 is the deterministic run).}
+    \item{\code{summaries}}{the \file{.STA} summaries: \code{box, class, unit, scenario, label,
+      year, statistic, value}.}
+    \item{\code{benchmarks}}{the 38 benchmark fields of every run and box, by name
+      (\code{F_MSY}, \code{MSY}, ..., \code{SSB_F75Fmax}).}
+    \item{\code{decision}}{the decision table of every box.}
+    \item{\code{risk}}{P(SSB < Blim) and P(SSB < Bpa) by scenario and year; only when the report
+      was given \option{--blim}, otherwise absent (\code{NULL}).}
+    \item{\code{options}}{the catch options, one row per scenario and box.}
+    \item{\code{matrix}}{the strategy matrices in long form: \code{box, table, scenario, label,
+      year, value}.}
+    \item{\code{quadrants}}{the shares of runs in each Kobe quadrant in the last projection
+      year.}
+    \item{\code{sr_params}}{the spawner-recruit parameters of every run and box.}
+    \item{\code{selectivity}}{selectivity at age of every box and fleet.}
+  }
+  and \code{info}, a list with \code{first_year}, \code{last_assessment_year},
+  \code{last_projection_year}, \code{ci} (percent), \code{boxes}, \code{bootstrap_runs},
+  \code{scenarios}, \code{labels}, \code{units} (named: \code{numbers}, \code{weights},
+  \code{ssb}, \code{biomass}, \code{yield}, \code{recruits}, \code{f}), \code{reference} (a data
+  frame of \code{blim}, \code{bpa}, \code{btrigger} by box, \code{NA} where not given),
+  \code{partial}, \code{program}, \code{control_file} and \code{keys} (every key of
+  \file{run-info.csv}); \code{folder} is the report folder read.
+  Files without a box number hold a \code{box} column already; the per-box files get one.
+}
+\section{Errors}{
+  Reading never guesses. A missing file, a file cut short (no line end at its end, a line with
+  fewer fields, or fewer rows than \file{run-info.csv} promises), a header that differs from the
+  one \code{hakecast-report} writes, or a value that is not a number where a number belongs stops
+  with an error that names the file (and line). A folder with neither tidy exports nor per-run
+  tables is an error naming the table it looked for. A report folder older than the run's
+  \file{SSBIO-1.OUT} gives a warning: it may be from an earlier run in the same folder.
+}
+\seealso{\code{\link{plot_fan}}, \code{\link{save_figures}}}
+\examples{
+\dontrun{
+run <- read_run("plaice-run", report_args = c("--control", "ple4.ctl",
+                "--blim", "207.288", "--bpa", "290.203", "--btrigger", "564.599"))
+run
+subset(run$tables, class == "SSBIO" & run == 0 & scenario == 1)
+}
+}
