@@ -4,8 +4,10 @@
 Generates the quota case with tools/make_quota.py (one stock, ages 1-10+, binary abundance and
 F files, 20 projection years, a catch limit that binds in every year) in a scratch folder, runs
 the program on it --repeat times and prints, for each run and for the median, the CPU time
-(user + system, from the operating system's accounting of the finished process), the CPU time
-per usable run and scenario, and the peak resident memory. Only the standard library is used.
+(user + system, from the operating system's accounting of the finished process) and the CPU
+time per usable run and scenario. (Peak memory: run the program under /usr/bin/time -v; the
+accounting seen from here would include this script's own size.) Only the standard library is
+used.
 
     python3 bench/quota_run.py --program build/perf/new-hakecast
     python3 bench/quota_run.py --program build/perf/new-hakecast --boots 800 --scenarios 2
@@ -40,7 +42,7 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "..", "tools", "make_quota.py"),
                         "--out", folder, "--boots", str(args.boots), "--ahead", str(args.ahead),
                         "--scenarios", str(args.scenarios)], check=True)
-        cpus, peaks = [], []
+        cpus = []
         usable = None
         for i in range(args.repeat + 1):  # the first run warms the caches and is not counted
             with open(os.path.join(folder, "stdin.txt")) as stdin, \
@@ -58,14 +60,12 @@ def main():
             if i == 0:
                 continue
             cpus.append(cpu)
-            peaks.append(usage.ru_maxrss / 1024.0)  # kB on Linux
             print("run %d: cpu %.3f s, %.3f ms per run and scenario"
                   % (i, cpu, 1000.0 * cpu / (usable * args.scenarios)))
         med = statistics.median(cpus)
         print("median of %d: cpu %.3f s for %d usable runs x %d scenarios = %.3f ms per run and "
-              "scenario; peak resident memory %.1f MiB"
-              % (len(cpus), med, usable, args.scenarios, 1000.0 * med / (usable * args.scenarios),
-                 max(peaks)))
+              "scenario" % (len(cpus), med, usable, args.scenarios,
+                             1000.0 * med / (usable * args.scenarios)))
     finally:
         if not args.keep:
             shutil.rmtree(folder, ignore_errors=True)
