@@ -80,7 +80,7 @@ RecordedText::Read& RecordedText::Read::operator>>(double& v) {
   }
   *live_ >> v;
   if (t_.keep_) {
-    t_.rec_.stored.push_back(live_->took() ? 1 : 0);
+    t_.rec_.stored.push_back(static_cast<char>(live_->took()));
     t_.rec_.values.push_back(v);
   }
   return *this;
@@ -94,7 +94,7 @@ RecordedText::Read& RecordedText::Read::operator>>(int& v) {
   }
   *live_ >> v;
   if (t_.keep_) {
-    t_.rec_.stored.push_back(live_->took() ? 1 : 0);
+    t_.rec_.stored.push_back(static_cast<char>(live_->took()));
     t_.rec_.values.push_back(static_cast<double>(v));
   }
   return *this;
