@@ -1,7 +1,9 @@
 // Downhill simplex with random restarts: the one minimiser behind every estimate of the program.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct SimplexWork {
   std::vector<double> hist;  // kCheckDepth rows of nmax+1: the latest restart results
   int restarts = 0;          // restarts run by the last call of estimate
   int last_iter = 0;         // simplex iterations of the last amoeba run
+  bool stop_at_fixed_point = true;  // false runs every iteration to the cap (for comparison)
 };
 
 // Convergence test over the last `depth` restart results (depth <= kCheckDepth); x holds the
@@ -38,7 +41,15 @@ struct SimplexWork {
 // converged = 1 when every pair of rows agrees within 1%, else 0.
 void check(SimplexWork& work, const double* x, int iter, int& converged, int n, int depth);
 
+// Same bits: -0.0 differs from 0.0 and a NaN equals itself.
+inline bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 // One Nelder-Mead run on the simplex held in work.p / work.y (n+1 vertices of n parameters).
+// An iteration draws no random numbers and every objective gives the same value at the same
+// point, so once an iteration leaves every vertex and value as it found them, each further one
+// would repeat it to the cap: the run ends there with the count the cap gives.
 template <class F>
 void amoeba(F& func, SimplexWork& work, int n, double ftol, int& iter) {
   const int mp = n + 1;
@@ -48,9 +59,14 @@ void amoeba(F& func, SimplexWork& work, int n, double ftol, int& iter) {
   double* r = work.r.data();
   double* e = work.e.data();
   double* q = work.q.data();
+  bool moved = false;  // some vertex or value of this iteration changed a bit
   auto replace_worst = [&](int ihi, const double* pt, double v) {
     double* row = p + ihi * n;
-    for (int j = 0; j < n; ++j) row[j] = pt[j];
+    for (int j = 0; j < n; ++j) {
+      moved = moved || !same_bits(row[j], pt[j]);
+      row[j] = pt[j];
+    }
+    moved = moved || !same_bits(y[ihi], v);
     y[ihi] = v;
   };
 
@@ -81,6 +97,7 @@ void amoeba(F& func, SimplexWork& work, int n, double ftol, int& iter) {
     if (rtol < ftol) return;
     if (iter == kSimplexIterations) return;
     ++iter;
+    moved = false;
 
     const double* worst = p + ihi * n;
     for (int j = 0; j < n; ++j) {
@@ -112,12 +129,22 @@ void amoeba(F& func, SimplexWork& work, int n, double ftol, int& iter) {
         for (int i = 0; i < mp; ++i) {
           if (i == ilo) continue;
           double* row = p + i * n;
-          for (int j = 0; j < n; ++j) row[j] = 0.5 * (row[j] + best[j]);
-          y[i] = func(static_cast<const double*>(row), n);
+          for (int j = 0; j < n; ++j) {
+            const double v = 0.5 * (row[j] + best[j]);
+            moved = moved || !same_bits(row[j], v);
+            row[j] = v;
+          }
+          const double v = func(static_cast<const double*>(row), n);
+          moved = moved || !same_bits(y[i], v);
+          y[i] = v;
         }
       } else {
         replace_worst(ihi, q, yq);
       }
+    }
+    if (!moved && work.stop_at_fixed_point) {
+      iter = kSimplexIterations;
+      return;
     }
   }
 }

@@ -19,6 +19,16 @@ constexpr double kTextCatchFloor = 1e-10;
 constexpr double kTextCatchFill = 0.10000000149011612;
 constexpr double kBinaryCatchFloor = 0.1;
 
+// Slots of the text recordings, in reading order.
+enum TextSlot : std::size_t {
+  kNumbersText, kFishingText, kWeightsText, kCatchesText, kDiscardsText, kNaturalText,
+  kTransferText, kSelModText, kSpawnerRecruitText
+};
+
+RecordedText text_input(RunContext& ctx, const FileSetting& fs, TextSlot slot) {
+  return RecordedText(ctx, fs, ctx.inputs.text[slot]);
+}
+
 void progress(RunContext& ctx, int r, const char* line) {
   if (r == 1) ctx.console.message(line);
 }
@@ -48,7 +58,7 @@ struct RecordLayout {
 // at(b, g, y, a); then done(b, g, y) runs. Leading fields other than those expected end the run
 // (the file is out of sequence); g and y are 0 where the layout has no fleet or year.
 template <class At, class Done>
-void read_text_records(const Cntrl& c, TextInput& in, const RecordLayout& layout, const char* what,
+void read_text_records(const Cntrl& c, RecordedText& in, const RecordLayout& layout, const char* what,
                        At at, Done done) {
   for (int b = 1; b <= c.n_box; ++b) {
     const int g_first = layout.fleet ? layout.first_fleet : 0;
@@ -70,13 +80,14 @@ void read_text_records(const Cntrl& c, TextInput& in, const RecordLayout& layout
       }
     }
   }
+  in.finish();
 }
 
 void nothing_after(int, int, int) {}
 
 // Readings 1 and 2: numbers or F at age, text records (box, year, values) or a binary record.
 void read_stock_array(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<double, 3>& x,
-                      const char* what) {
+                      const char* what, TextSlot slot) {
   const Cntrl& c = ctx.cntrl;
   switch (file_kind(fs.kind)) {
     case FileKind::None:
@@ -89,7 +100,7 @@ void read_stock_array(RunContext& ctx, int r, const FileSetting& fs, OffsetArray
       return;
     }
     case FileKind::Text: {
-      TextInput in(ctx, fs);
+      RecordedText in = text_input(ctx, fs, slot);
       read_text_records(
           c, in, RecordLayout{false, 1, true}, what,
           [&](int b, int, int y, int a) -> double& { return x(b, a, y); }, nothing_after);
@@ -103,7 +114,7 @@ void read_weights(RunContext& ctx, int r) {
   auto& w = ctx.stats.w;
   progress(ctx, r, "READING HISTORICAL WEIGHTS");
   require_text(c.w_file, "Weights at age");
-  TextInput in(ctx, c.w_file);
+  RecordedText in = text_input(ctx, c.w_file, kWeightsText);
   read_text_records(
       c, in, RecordLayout{true, 0, true}, "weight",
       [&](int b, int g, int y, int a) -> double& { return w(b, g, a, y); }, nothing_after);
@@ -142,7 +153,7 @@ void read_catches(RunContext& ctx, int r) {
       return;
     }
     case FileKind::Text: {
-      TextInput in(ctx, c.c_file);
+      RecordedText in = text_input(ctx, c.c_file, kCatchesText);
       st.c.fill(0.0);
       read_text_records(
           c, in, RecordLayout{true, 1, true}, "catch",
@@ -165,7 +176,7 @@ void read_discards(RunContext& ctx, int r) {
   auto& lf = st.landed_fraction;
   progress(ctx, r, "READING HISTORICAL DISCARD FRACTIONS");
   require_text(c.d_file, "Discard fractions at age");
-  TextInput in(ctx, c.d_file);
+  RecordedText in = text_input(ctx, c.d_file, kDiscardsText);
   std::vector<double> d(static_cast<std::size_t>(kMaxAge + 1), 0.0);
   read_text_records(
       c, in, RecordLayout{true, 1, true}, "discard",
@@ -186,7 +197,7 @@ void read_discards(RunContext& ctx, int r) {
 
 // Readings 6 and 7: one value per box and age; a binary file gives its last assessment year.
 void read_age_vector(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<double, 2>& x,
-                     const char* what) {
+                     const char* what, TextSlot slot) {
   const Cntrl& c = ctx.cntrl;
   switch (file_kind(fs.kind)) {
     case FileKind::None:
@@ -198,7 +209,7 @@ void read_age_vector(RunContext& ctx, int r, const FileSetting& fs, OffsetArray<
       return;
     }
     case FileKind::Text: {
-      TextInput in(ctx, fs);
+      RecordedText in = text_input(ctx, fs, slot);
       read_text_records(
           c, in, RecordLayout{}, what, [&](int b, int, int, int a) -> double& { return x(b, a); },
           nothing_after);
@@ -211,7 +222,7 @@ void read_transfer(RunContext& ctx, int r) {
   const Cntrl& c = ctx.cntrl;
   if (c.n_box == 2 && c.sr_box <= 0) {
     progress(ctx, r, "READING TRANSFER COEFFICIENTS");
-    read_age_vector(ctx, r, c.t_file, ctx.stats.t, "transfer coefficient");
+    read_age_vector(ctx, r, c.t_file, ctx.stats.t, "transfer coefficient", kTransferText);
   } else {
     ctx.stats.t.fill(0.0);
   }
@@ -222,7 +233,7 @@ void read_selectivity_modifiers(RunContext& ctx, int r) {
   auto& sm = ctx.stats.sel_mod;
   progress(ctx, r, "READING SELECTIVITY MODIFIERS");
   require_text(c.s_file, "Selectivity modifiers");
-  TextInput in(ctx, c.s_file);
+  RecordedText in = text_input(ctx, c.s_file, kSelModText);
   read_text_records(
       c, in, RecordLayout{true, 1, false}, "vulnerability",
       [&](int b, int g, int, int a) -> double& { return sm(b, g, a); }, nothing_after);
@@ -248,7 +259,7 @@ void read_spawner_recruit(RunContext& ctx, int r) {
       return;
     }
     case FileKind::Text: {
-      TextInput in(ctx, c.r_file);
+      RecordedText in = text_input(ctx, c.r_file, kSpawnerRecruitText);
       const int boxes = c.sr_box > 0 ? 1 : c.n_box;
       for (int b = 1; b <= boxes; ++b) {
         int box = 0;
@@ -259,6 +270,7 @@ void read_spawner_recruit(RunContext& ctx, int r) {
         }
         if (box != b) out_of_sequence("spawner-recruit");
       }
+      in.finish();
       return;
     }
   }
@@ -286,10 +298,10 @@ void read_input(RunContext& ctx, InputFile which, int r) {
   switch (which) {
     case InputFile::Abundance:
       progress(ctx, r, "READING HISTORICAL ABNDANCE ESTIMATES");
-      return read_stock_array(ctx, r, c.n_file, st.n, "abundance");
+      return read_stock_array(ctx, r, c.n_file, st.n, "abundance", kNumbersText);
     case InputFile::FishingMortality:
       progress(ctx, r, "READING HISTORICAL FISHING MORTALITY RATE ESTIMATES");
-      return read_stock_array(ctx, r, c.f_file, st.f, "fishing mortality rate");
+      return read_stock_array(ctx, r, c.f_file, st.f, "fishing mortality rate", kFishingText);
     case InputFile::Weights:
       return read_weights(ctx, r);
     case InputFile::Catches:
@@ -298,7 +310,7 @@ void read_input(RunContext& ctx, InputFile which, int r) {
       return read_discards(ctx, r);
     case InputFile::NaturalMortality:
       progress(ctx, r, "READING NATURAL MORTALITY RATES");
-      return read_age_vector(ctx, r, c.m_file, st.m, "natural mortality rate");
+      return read_age_vector(ctx, r, c.m_file, st.m, "natural mortality rate", kNaturalText);
     case InputFile::Transfer:
       return read_transfer(ctx, r);
     case InputFile::SelectivityModifiers:

@@ -3,7 +3,10 @@
 #include "inputs/input_files.hpp"
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "release/release.hpp"
 #include "support/fatal.hpp"
@@ -26,6 +29,76 @@ TextInput::TextInput(const RunContext& ctx, const FileSetting& fs)
     : in_(ctx.path(fs.name)), reader_(in_, file_label(fs)) {
   if (!in_.is_open()) throw Fatal({"ERROR: cannot open input file " + file_label(fs)});
   reader_.log_record_lines(ctx.record_lines);
+}
+
+namespace {
+
+// The program's own tables end so; an input named like one may be rewritten during the run.
+bool named_like_an_output(const std::string& label) {
+  for (const char* ext : {".OUT", ".STA"}) {
+    const std::size_t n = std::char_traits<char>::length(ext);
+    if (label.size() < n) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < n; ++i)
+      same = same && std::toupper(static_cast<unsigned char>(label[label.size() - n + i])) == ext[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+RecordedText::RecordedText(const RunContext& ctx, const FileSetting& fs, TextRecording& rec)
+    : rec_(rec) {
+  if (rec_.complete) return;
+  keep_ = ctx.inputs.reuse_text && !named_like_an_output(file_label(fs));
+  rec_.values.clear();
+  rec_.stored.clear();
+  live_.emplace(ctx, fs);
+}
+
+void RecordedText::finish() {
+  if (live_ && keep_) rec_.complete = true;
+}
+
+bool RecordedText::replay(double& v) {
+  if (next_ >= rec_.values.size())
+    throw std::logic_error("RecordedText: a reading asks for more items than were recorded");
+  const bool stored = rec_.stored[next_] != 0;
+  if (stored) v = rec_.values[next_];
+  ++next_;
+  return stored;
+}
+
+RecordedText::Read::Read(RecordedText& t) : t_(t) {
+  if (t.live_) live_.emplace(t.live_->reader());
+}
+
+RecordedText::Read& RecordedText::Read::operator>>(double& v) {
+  if (!live_) {
+    t_.replay(v);
+    return *this;
+  }
+  *live_ >> v;
+  if (t_.keep_) {
+    t_.rec_.stored.push_back(static_cast<char>(live_->took()));
+    t_.rec_.values.push_back(v);
+  }
+  return *this;
+}
+
+RecordedText::Read& RecordedText::Read::operator>>(int& v) {
+  if (!live_) {
+    double d = 0.0;
+    if (t_.replay(d)) v = static_cast<int>(d);
+    return *this;
+  }
+  *live_ >> v;
+  if (t_.keep_) {
+    t_.rec_.stored.push_back(static_cast<char>(live_->took()));
+    t_.rec_.values.push_back(static_cast<double>(v));
+  }
+  return *this;
 }
 
 void read_binary_record(const std::string& path, const std::string& label, std::int64_t count,

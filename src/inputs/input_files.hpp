@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,43 @@ class TextInput {
  private:
   std::ifstream in_;
   FreeReader reader_;
+};
+
+// A text input read from disk once per program run: the first reading goes to the file (and
+// fails where the file fails) and records what every item gave; later readings of the same
+// file replay that, item by item, so a null value or a slash again leaves its target as it is.
+// Files named like the program's own outputs (.OUT, .STA) may change during a run and are
+// read from disk every time.
+class RecordedText {
+ public:
+  RecordedText(const RunContext& ctx, const FileSetting& fs, TextRecording& rec);
+  RecordedText(const RecordedText&) = delete;
+  RecordedText& operator=(const RecordedText&) = delete;
+
+  // One read statement, as FreeReader::Read.
+  class Read {
+   public:
+    explicit Read(RecordedText& t);
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
+    Read& operator>>(int& v);
+    Read& operator>>(double& v);
+
+   private:
+    RecordedText& t_;
+    std::optional<FreeReader::Read> live_;
+  };
+  Read read() { return Read(*this); }
+
+  // The reading ended without an error: later readings may replay it.
+  void finish();
+
+ private:
+  TextRecording& rec_;
+  std::optional<TextInput> live_;
+  bool keep_ = false;       // record this reading for replay
+  std::size_t next_ = 0;    // next item to replay
+  bool replay(double& v);   // false when the value was not stored
 };
 
 // Reads record r (1-based) of a file of fixed-length records holding `count` little-endian

@@ -17,10 +17,11 @@ CatchLimitWork::CatchLimitWork(const Cntrl& c)
   stride = static_cast<std::size_t>(std::max(amax(c) - c.age(1, 1) + 1, 1));
   z.assign(2 * stride, 0.0);
   s.assign(2 * stride, 0.0);
-  navail.assign(stride, 0.0);
   const std::size_t G = static_cast<std::size_t>(gmax(c) + 1);
+  view.stride = stride;
+  for (auto* v : {&view.navail, &view.m_a, &view.m_o, &view.n_o_own}) v->assign(stride, 0.0);
   for (auto* v : {&view.sel_a, &view.sel_o, &view.dm_a, &view.dm_o, &view.w_a, &view.w_o})
-    v->assign(G, AgeSlice{});
+    v->assign(G * stride, 0.0);
   view.f_fixed.assign(G, 0.0);
   view.tac.assign(G, 0.0);
   view.limited.assign(G, 0);
@@ -28,16 +29,14 @@ CatchLimitWork::CatchLimitWork(const Cntrl& c)
 
 namespace {
 
+// Copies ages first..first+count-1 of arr(lead..., age[, y]) into dst.
 template <class A, class... I>
-AgeSlice slice(const A& arr, int first_age, I... lead) {
-  const double* p0 = &arr(lead..., first_age);
-  return {p0, &arr(lead..., first_age + 1) - p0};
+void copy_ages(double* dst, int count, const A& arr, int first, I... lead) {
+  for (int i = 0; i < count; ++i) dst[i] = arr(lead..., first + i);
 }
-
 template <class A, class... I>
-AgeSlice slice_y(const A& arr, int first_age, int y, I... lead) {
-  const double* p0 = &arr(lead..., first_age, y);
-  return {p0, &arr(lead..., first_age + 1, y) - p0};
+void copy_ages_y(double* dst, int count, const A& arr, int first, int y, I... lead) {
+  for (int i = 0; i < count; ++i) dst[i] = arr(lead..., first + i, y);
 }
 
 }  // namespace
@@ -54,28 +53,29 @@ void prepare_catch_solve(RunContext& ctx, CatchLimitWork& wk, int b, int y) {
   v.na = c.age(2, a) - a1 + 1;
   v.no = v.sex ? c.age(2, o) - o1 + 1 : 0;
   v.n_gears = c.n_gears(a);
-  v.n_a = slice_y(st.n, a1, Y, a);
-  v.n_o = slice_y(st.n, a1, Y, o);  // the other box's fish present at box a's ages
-  v.t_a = slice(st.t, a1, a);
-  v.t_o = slice(st.t, a1, o);
-  v.m_a = slice(st.m, a1, a);
+  // The other box's fish present at box a's ages, by the intermixing of the yield computation.
+  for (int i = 0; i < v.na; ++i)
+    v.navail[static_cast<std::size_t>(i)] =
+        st.n(o, a1 + i, Y) * st.t(o, a1 + i) + (1.0 - st.t(a, a1 + i)) * st.n(a, a1 + i, Y);
+  copy_ages(v.m_a.data(), v.na, st.m, a1, a);
   for (int l = 1; l <= v.n_gears; ++l) {
     const auto L = static_cast<std::size_t>(l);
     v.limited[L] = st.signal(a, l) == 1;
     v.f_fixed[L] = st.f_apical(a, l, Y);
     v.tac[L] = st.tac(a, l, Y);
-    v.sel_a[L] = slice(st.selectivity, a1, a, l);
-    v.dm_a[L] = slice(st.discard_mod, a1, a, l);
-    v.w_a[L] = slice_y(st.w, a1, Y, a, l);
+    const std::size_t r = (L - 1) * v.stride;
+    copy_ages(v.sel_a.data() + r, v.na, st.selectivity, a1, a, l);
+    copy_ages(v.dm_a.data() + r, v.na, st.discard_mod, a1, a, l);
+    copy_ages_y(v.w_a.data() + r, v.na, st.w, a1, Y, a, l);
     if (v.sex) {
-      v.sel_o[L] = slice(st.selectivity, o1, o, l);
-      v.dm_o[L] = slice(st.discard_mod, o1, o, l);
-      v.w_o[L] = slice_y(st.w, o1, Y, o, l);
+      copy_ages(v.sel_o.data() + r, v.no, st.selectivity, o1, o, l);
+      copy_ages(v.dm_o.data() + r, v.no, st.discard_mod, o1, o, l);
+      copy_ages_y(v.w_o.data() + r, v.no, st.w, o1, Y, o, l);
     }
   }
   if (v.sex) {
-    v.m_o = slice(st.m, o1, o);
-    v.n_o_own = slice_y(st.n, o1, Y, o);
+    copy_ages(v.m_o.data(), v.no, st.m, o1, o);
+    copy_ages_y(v.n_o_own.data(), v.no, st.n, o1, Y, o);
   }
 }
 
@@ -87,12 +87,12 @@ double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
   double* zo = wk.z.data() + wk.stride;
   double* sa = wk.s.data();
   double* so = wk.s.data() + wk.stride;
-  double* nav = wk.navail.data();
+  const double* nav = v.navail.data();
+  const double* m_a = v.m_a.data();
+  const double* m_o = v.m_o.data();
+  const double* n_o = v.n_o_own.data();
 
-  for (int i = 0; i < v.na; ++i) {
-    nav[i] = v.n_o[i] * v.t_o[i] + (1.0 - v.t_a[i]) * v.n_a[i];
-    za[i] = 0.0;
-  }
+  for (int i = 0; i < v.na; ++i) za[i] = 0.0;
   for (int i = 0; i < v.no; ++i) zo[i] = 0.0;
 
   // Total mortality: every fleet of the box, limited (F from x) or not, without discards.
@@ -100,17 +100,17 @@ double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
   for (int l = 1; l <= v.n_gears; ++l) {
     const auto L = static_cast<std::size_t>(l);
     const double F = v.limited[L] ? x[j++] : v.f_fixed[L];
-    const AgeSlice sel = v.sel_a[L];
+    const double* sel = v.row(v.sel_a, l);
     for (int i = 0; i < v.na; ++i) za[i] += F * sel[i];
-    const AgeSlice sel_o = v.sel_o[L];
+    const double* sel_o = v.row(v.sel_o, l);
     for (int i = 0; i < v.no; ++i) zo[i] += F * sel_o[i];
   }
   for (int i = 0; i < v.na; ++i) {
-    za[i] += v.m_a[i];
+    za[i] += m_a[i];
     sa[i] = std::exp(-za[i]);
   }
   for (int i = 0; i < v.no; ++i) {
-    zo[i] += v.m_o[i];
+    zo[i] += m_o[i];
     so[i] = std::exp(-zo[i]);
   }
 
@@ -120,14 +120,14 @@ double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
     const auto L = static_cast<std::size_t>(l);
     if (!v.limited[L]) continue;
     const double F = x[j++];
-    const AgeSlice sel = v.sel_a[L], dm = v.dm_a[L], w = v.w_a[L];
+    const double *sel = v.row(v.sel_a, l), *dm = v.row(v.dm_a, l), *w = v.row(v.w_a, l);
     double yhat = 0.0;
     for (int i = 0; i < v.na; ++i)
       yhat += F * nav[i] * sel[i] * dm[i] * (1.0 - sa[i]) / za[i] * w[i];
     // Sex-specific: the other sex's catch by the same fleet counts against the same limit.
-    const AgeSlice sel_o = v.sel_o[L], dm_o = v.dm_o[L], w_o = v.w_o[L];
+    const double *sel_o = v.row(v.sel_o, l), *dm_o = v.row(v.dm_o, l), *w_o = v.row(v.w_o, l);
     for (int i = 0; i < v.no; ++i)
-      yhat += F * v.n_o_own[i] * sel_o[i] * dm_o[i] * (1.0 - so[i]) / zo[i] * w_o[i];
+      yhat += F * n_o[i] * sel_o[i] * dm_o[i] * (1.0 - so[i]) / zo[i] * w_o[i];
     const double d = yhat - v.tac[L];
     f += d * d;
   }

@@ -9,21 +9,22 @@
 
 namespace hake {
 
-// An age slice of a result array: the value at a box's first age and the step to the next age.
-struct AgeSlice {
-  const double* p = nullptr;
-  std::ptrdiff_t step = 0;
-  double operator[](int i) const { return p[i * step]; }
-};
-
-// The arrays one solve reads, located once per solve (one box, one year).
+// What one solve (one box, one year) reads, copied once per solve into contiguous age rows:
+// the objective is evaluated thousands of times per solve on the same arrays.
 struct CatchSolveView {
   int a = 1, o = 2, na = 0, no = 0, n_gears = 0;
   bool sex = false;
-  AgeSlice n_a, n_o, t_a, t_o, m_a, m_o, n_o_own;  // n_o_own: box o at its own ages
-  std::vector<AgeSlice> sel_a, sel_o, dm_a, dm_o, w_a, w_o;  // by fleet 1..G
-  std::vector<double> f_fixed, tac;                          // by fleet 1..G
-  std::vector<char> limited;                                 // by fleet 1..G
+  std::size_t stride = 0;  // ages per row
+  std::vector<double> navail;        // numbers available in box a, by age of box a
+  std::vector<double> m_a, m_o;      // natural mortality of box a / box o at its own ages
+  std::vector<double> n_o_own;       // numbers of box o at its own ages (sex-specific)
+  // By fleet and age, row l-1 of stride values; _o rows are box o at its own ages.
+  std::vector<double> sel_a, sel_o, dm_a, dm_o, w_a, w_o;
+  std::vector<double> f_fixed, tac;  // by fleet 1..G
+  std::vector<char> limited;         // by fleet 1..G
+  const double* row(const std::vector<double>& v, int l) const {
+    return v.data() + static_cast<std::size_t>(l - 1) * stride;
+  }
 };
 
 // Work storage of the solver, sized once from the settings and reused for every solve.
@@ -31,7 +32,6 @@ struct CatchLimitWork {
   explicit CatchLimitWork(const Cntrl& c);
   std::vector<double> x;        // limited fleets' F, then the objective value
   std::vector<double> z, s;     // total mortality and survival, [box a / box o][age]
-  std::vector<double> navail;   // numbers available in the solved box, by age
   std::size_t stride = 0;       // ages per box slot in z and s
   CatchSolveView view;
   SimplexWork simplex;

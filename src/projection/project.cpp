@@ -68,6 +68,7 @@ void project(RunContext& ctx) {
   create_project_arrays(c, st);
   getrandom(ctx, st.u, st.rand, c.n_loops, c.year(YearSlot::kLast), c.seed);
   ctx.proj.n_badloops = 0;
+  ctx.inputs.reuse_text = true;
 
   CatchLimitWork work(c);
   for (int s = 1; s <= c.n_scenarios; ++s) {

@@ -43,9 +43,21 @@ struct DynamicsState {
   OffsetArray<double, 1> eps{Extent{1, 2}};
 };
 
+// What a text input gave on its first reading, item by item in reading order: the value and
+// whether the read stored it (a null value or a slash stores nothing).
+struct TextRecording {
+  bool complete = false;
+  std::vector<double> values;
+  std::vector<char> stored;
+};
+
 struct InputsState {
   int read_recruit_penalty = 0;  // the penalty years have been asked (once per program run)
   bool srparms_header_written = false;
+  // Set by the projection driver: a text input is read from disk once per program run and
+  // its recording replayed for every later run (the file gives the same values every time).
+  bool reuse_text = false;
+  std::array<TextRecording, 9> text;  // one per input file, in reading order
 };
 
 struct BenchmarksState {

@@ -285,6 +285,89 @@ TEST(Estimate, NoisyObjectiveRunsEveryRestartAllowed) {
   }
 }
 
+// A kink at the minimum: the simplex ends on neighbouring doubles whose values stay far apart
+// relative to their size, so only the iteration cap ends a run, and the last iterations before
+// it change nothing.
+template <int M10>
+double kink(const double* x, int n) {
+  const double m = M10 / 10.0;
+  double s = std::fabs(x[0] - m);
+  if (n > 1) s += std::fabs(x[1] - 2.0 * m);
+  return s;
+}
+
+TEST(Estimate, StoppingAtAFixedPointGivesWhatRunningToTheCapGives) {
+  struct Case {
+    const char* what;
+    double (*f)(const double*, int);
+    int n;
+    std::vector<double> start;
+  };
+  const std::vector<Case> cases = {{"minimum at (0.3, 0.6)", kink<3>, 2, {1.0, 1.0}},
+                                   {"minimum at (1.3, 2.6)", kink<13>, 2, {1.0, 1.0}}};
+  for (const Case& c : cases) {
+    struct Run {
+      std::vector<double> x;
+      int restarts, last_iter;
+      long calls = 0;
+      double next_deviate;
+    };
+    auto run = [&c](bool stop) {
+      Ctx t(-321);
+      SimplexWork w(c.n);
+      w.stop_at_fixed_point = stop;
+      Run r;
+      auto counted = [&c, &r](const double* x, int n) {
+        ++r.calls;
+        return c.f(x, n);
+      };
+      r.x = c.start;
+      r.x.push_back(0.0);
+      estimate(t.ctx, counted, r.x.data(), c.n, w, kRestartLimit);
+      r.restarts = w.restarts;
+      r.last_iter = w.last_iter;
+      r.next_deviate = rnorm(t.ctx, t.ctx.cntrl.seed);
+      return r;
+    };
+    const Run fast = run(true), capped = run(false);
+    ASSERT_EQ(capped.last_iter, kSimplexIterations) << c.what << ": the case must reach the cap";
+    EXPECT_LT(fast.calls, capped.calls) << c.what << ": no fixed point was reached";
+    for (std::size_t j = 0; j < fast.x.size(); ++j)
+      EXPECT_TRUE(same_bits(fast.x[j], capped.x[j])) << c.what << ", x[" << j << "]";
+    EXPECT_EQ(fast.restarts, capped.restarts) << c.what;
+    EXPECT_EQ(fast.last_iter, capped.last_iter) << c.what;
+    EXPECT_TRUE(same_bits(fast.next_deviate, capped.next_deviate)) << c.what << ": random stream";
+  }
+}
+
+TEST(Amoeba, FixedPointReportsTheCapAndLeavesTheSimplexAsTheCapDoes) {
+  // The best vertex on the kink at 0.3 (odd last bit), the worst on the next double (even): the
+  // contraction rounds back onto the worst vertex and the shrink leaves it there.
+  const double a = 0.3, b = std::nextafter(a, 1.0);
+  std::vector<double> p[2], y[2];
+  int iter[2] = {-1, -1};
+  long calls[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    SimplexWork w(1);
+    w.stop_at_fixed_point = k == 0;
+    load_simplex(w, {{a}, {b}}, {kink<3>(&a, 1), kink<3>(&b, 1)});
+    auto counted = [&calls, k](const double* x, int n) {
+      ++calls[k];
+      return kink<3>(x, n);
+    };
+    amoeba(counted, w, 1, kSimplexFtol, iter[k]);
+    p[k] = {w.p[0], w.p[1]};
+    y[k] = {w.y[0], w.y[1]};
+  }
+  EXPECT_EQ(iter[0], kSimplexIterations);
+  EXPECT_EQ(iter[1], kSimplexIterations);
+  EXPECT_LT(calls[0], calls[1]);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(same_bits(p[0][i], p[1][i])) << "vertex " << i;
+    EXPECT_TRUE(same_bits(y[0][i], y[1][i])) << "value " << i;
+  }
+}
+
 TEST(Estimate, RefusesMoreParametersThanItsWorkArrays) {
   Ctx t;
   SimplexWork w(1);

@@ -97,6 +97,64 @@ TEST_F(ReadInputs, ProgressLinesOnlyForTheFirstUsableRun) {
   EXPECT_EQ(st().n(2, 3, 3), N(2, 3, 3));
 }
 
+// A program run reads each text input from disk once; later runs replay the recorded items,
+// so a null value again leaves its target as that run has it.
+TEST_F(ReadInputs, TextInputsAreReadOncePerProgramRunAndReplayed) {
+  ctx().inputs.reuse_text = true;
+  write_text_files();
+  write("sr.txt", "1 -1 2.5e6 1.2e5 0.6,,0.1\n2 -1 2.5e6 1.2e5 0.6,,0.2\n");
+  allocate();
+  st().sr(SrRow::kRho, 1) = 7.0;
+  read_inputs(ctx(), 1, 1);
+  const Statistics first = st();
+  EXPECT_EQ(first.sr(SrRow::kRho, 1), 7.0);
+  for (const char* f : {"abund.txt", "fmort.txt", "weight.txt", "catch.txt", "discard.txt",
+                        "natmort.txt", "transfer.txt", "selmod.txt", "sr.txt"})
+    std::filesystem::remove(dir + "/" + f);
+  out.str("");
+  allocate();
+  st().sr(SrRow::kRho, 1) = 8.0;
+  read_inputs(ctx(), 2, 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(st().sr(SrRow::kRho, 1), 8.0);
+  st().sr(SrRow::kRho, 1) = 7.0;  // as the first run had it, for the comparison below
+  for (int b = 1; b <= 2; ++b)
+    for (int a = 1; a <= 3; ++a) {
+      EXPECT_EQ(st().m(b, a), first.m(b, a));
+      EXPECT_EQ(st().t(b, a), first.t(b, a));
+      for (int y = 1; y <= 3; ++y) {
+        EXPECT_EQ(st().n(b, a, y), first.n(b, a, y));
+        EXPECT_EQ(st().f(b, a, y), first.f(b, a, y));
+        EXPECT_EQ(st().c(b, a, y), first.c(b, a, y));
+        for (int g = 0; g <= c().n_gears(b); ++g) {
+          EXPECT_EQ(st().w(b, g, a, y), first.w(b, g, a, y));
+          EXPECT_EQ(st().landed_fraction(b, g, a, y), first.landed_fraction(b, g, a, y));
+          EXPECT_EQ(st().sel_mod(b, g, a), first.sel_mod(b, g, a));
+        }
+      }
+    }
+  for (int b = 1; b <= 2; ++b)
+    for (int row = SrRow::kCode; row <= SrRow::kLastResidual; ++row)
+      EXPECT_EQ(st().sr(row, b), first.sr(row, b)) << row;
+}
+
+// A reading that fails is not recorded: the next run reads the file again and fails alike.
+TEST_F(ReadInputs, FailedReadingIsReadAgain) {
+  ctx().inputs.reuse_text = true;
+  write_text_files();
+  write("fmort.txt", "1 1990 1 2 3\n2 1991 1 2 3\n");
+  for (int r : {1, 2}) {
+    allocate();
+    EXPECT_EQ(fatal_lines([&] { read_inputs(ctx(), r, 1); }),
+              std::vector<std::string>{"ERROR: Inputs in fishing mortality rate file out of proper sequence"})
+        << r;
+  }
+  write_text_files();
+  allocate();
+  read_inputs(ctx(), 2, 1);
+  EXPECT_EQ(st().f(2, 3, 3), F(2, 3, 3));
+}
+
 TEST_F(ReadInputs, RecordSplitOverLinesAndRestOfLastLineIgnored) {
   write_text_files();
   write("abund.txt",
