@@ -228,7 +228,7 @@ void control(RunContext& ctx) {
     if (g.i[1] < g.i[0])
       throw Fatal({"ERROR: Last assessment year " + std::to_string(g.i[1]) +
                    " precedes the first assessment year " + std::to_string(g.i[0])});
-    // Earlier, the projection would index years before the end of the data.
+    // A projection ending before the data would index years that no array holds.
     if (g.i[2] < g.i[1])
       throw Fatal({"ERROR: Last projection year " + std::to_string(g.i[2]) +
                    " precedes the last assessment year " + std::to_string(g.i[1])});
