@@ -225,7 +225,7 @@ const BadFile kBadFiles[] = {
      "ERROR: the scenario file proj.scn gives -2 scenarios; at least 1 is needed"},
     {"short record before a comment", "proj.scn", " 500000 500000 500000\n",
      " 500000\n# F limits\n",
-     "ERROR: scenario 1, catch-limit record at line 2 of proj.scn has 4 values; it needs 7 (box, "
+     "ERROR: scenario 1, catch-limit record at line 2 of proj.scn has 5 values; it needs 7 (box, "
      "fleet and 5 projection years)"},
     {"short record at the end of the file", "proj.scn", " 0.3 0.3 0.3 0.3\n0\n", "\n",
      "ERROR: scenario 1, F-limit record at line 4 of proj.scn has 3 values; it needs 7 (box, "
