@@ -64,13 +64,14 @@ extern "C" void on_stop_signal(int sig) {
   ::raise(sig);
 }
 
-void set_handlers(void (*handler)(int), int flags) {
+// With `once`, the first signal restores the default action before the handler runs.
+void set_handlers(void (*handler)(int), bool once) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sigaddset(&sa.sa_mask, SIGINT);
   sigaddset(&sa.sa_mask, SIGTERM);
-  sa.sa_flags = flags;
+  sa.sa_flags = once ? static_cast<int>(SA_RESETHAND) : 0;
   ::sigaction(SIGINT, &sa, nullptr);
   ::sigaction(SIGTERM, &sa, nullptr);
 }
@@ -90,7 +91,7 @@ std::vector<std::string> summary_file_names() {
 RunMarker::RunMarker(std::string dir) : dir_(std::move(dir)) {}
 
 RunMarker::~RunMarker() {
-  if (handlers_) set_handlers(SIG_DFL, 0);
+  if (handlers_) set_handlers(SIG_DFL, false);
 }
 
 std::string RunMarker::path(const std::string& name) const {
@@ -134,7 +135,7 @@ void RunMarker::start() {
   if (!write_marker({}))
     throw Fatal({std::string("ERROR: cannot write ") + kIncompleteName + " in the run folder"});
   if (fits) {
-    set_handlers(on_stop_signal, SA_RESETHAND);
+    set_handlers(on_stop_signal, true);
     handlers_ = true;
   }
 }
@@ -146,7 +147,7 @@ void RunMarker::fail(const std::vector<std::string>& cause) {
 }
 
 void RunMarker::finish() {
-  if (handlers_) set_handlers(SIG_DFL, 0);
+  if (handlers_) set_handlers(SIG_DFL, false);
   handlers_ = false;
   if (std::remove(path(kIncompleteName).c_str()) != 0)
     throw Fatal({std::string("ERROR: cannot remove ") + kIncompleteName +
