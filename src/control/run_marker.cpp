@@ -18,8 +18,8 @@ namespace hake {
 namespace {
 
 constexpr const char* kHeading =
-    "The run in this folder did not finish: its tables are incomplete and it left no summary "
-    "(.STA).\n";
+    "The run in this folder did not finish: any table it wrote is incomplete, and it left no "
+    "summary (.STA).\n";
 constexpr const char* kInProgress =
     "Cause: the run is still going, or it was stopped without a message (killed, or the "
     "machine stopped).\n";
