@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and tests hakecast three ways: GCC and Clang (optimised, with array bounds checks) and a
-# GCC build under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing.
+# GCC build under AddressSanitizer and UndefinedBehaviorSanitizer. The first two treat warnings as
+# errors. Installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,8 +47,8 @@ run_config() {
   fi
 }
 
-run_config gcc -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=ON
-run_config clang -DCMAKE_CXX_COMPILER=clang++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=OFF
+run_config gcc -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=ON -DHAKE_WERROR=ON
+run_config clang -DCMAKE_CXX_COMPILER=clang++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=OFF -DHAKE_WERROR=ON
 echo "=== gcc against clang: example outputs"
 if bash scripts/compare_builds.sh build/gcc build/clang; then
   summaries+=("gcc/clang: example outputs byte-identical")

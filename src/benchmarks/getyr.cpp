@@ -31,10 +31,8 @@ constexpr double kSpr40 = 0.4009999930858612;         // 0.401
 // a ratio that is not a number (no unfished spawning stock) gets this far.
 constexpr double kSprFloor = -5.0 * kStep;
 
-// Behaviour of the earlier release, isolated here: it places MSY at Fmax for every relation
-// other than Beverton-Holt or Ricker, and traces every step of the spawning-potential search.
-constexpr bool kMsyAtFmaxForOtherRelations = kRelease201;
-constexpr bool kTraceSprSearch = kRelease201;
+using release::kMsyAtFmaxForOtherRelations;
+using release::kTraceSprSearch;
 
 // One free-format console line of the search trace: a blank, then the number in its shortest
 // exact form (the style of the selectivity listing). Written without building a string.
@@ -49,14 +47,15 @@ void trace_line(RunContext& ctx, T v) {
 // equilibrium it leaves (see Equilibrium).
 struct Curve {
   RunContext& ctx;
-  PerRecruitWork& work;
+  const PerRecruitWork& work;
+  Equilibrium& equilibrium;  // carried from evaluation to evaluation, and from run to run
   int nb;       // boxes
   int nv;       // F multipliers: one per box, or one for both sexes
   bool shared;  // sex-specific run with one relation
 
   PerRecruitResult at(const double* F, int n, PrObjective type) {
-    const PerRecruitResult r = evaluate_per_recruit(ctx, work, F, n, type, work.equilibrium);
-    work.equilibrium = r.equilibrium;
+    const PerRecruitResult r = evaluate_per_recruit(ctx, work, F, n, type, equilibrium);
+    equilibrium = r.equilibrium;
     return r;
   }
   PerRecruitResult at(const double* F, PrObjective type) { return at(F, nv, type); }
@@ -332,8 +331,9 @@ void getyr(RunContext& ctx, int r) {
 
   if (talk) ctx.console.message("COMPUTING YIELD PER RECRUIT STATS");
 
-  prepare_per_recruit(ctx, ctx.pr);
-  Curve cv{ctx, ctx.pr, nb, shared ? 1 : nb, shared};
+  PerRecruitWork work;  // sized once per run; the searches below allocate nothing
+  prepare_per_recruit(ctx, work);
+  Curve cv{ctx, work, ctx.bench.equilibrium, nb, shared ? 1 : nb, shared};
   SimplexWork simplex(2);
   double x[3] = {0.0, 0.0, 0.0};  // Fmax result, later the MSY result (objective value last)
 

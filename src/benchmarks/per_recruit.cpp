@@ -204,8 +204,9 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
 
 PerRecruitResult objective_yr(RunContext& ctx, const double* x, int nx, PrObjective type,
                               const Equilibrium& previous) {
-  prepare_per_recruit(ctx, ctx.pr);
-  return evaluate_per_recruit(ctx, ctx.pr, x, nx, type, previous);
+  PerRecruitWork work;
+  prepare_per_recruit(ctx, work);
+  return evaluate_per_recruit(ctx, work, x, nx, type, previous);
 }
 
 }  // namespace hake

@@ -1,9 +1,11 @@
 // Per-age rates of the per-recruit computation, laid out once so that the benchmark searches
-// repeat only the arithmetic that depends on F (kept in the run context, sized once).
+// repeat only the arithmetic that depends on F (sized once per run).
 #pragma once
 
 #include <array>
 #include <vector>
+
+#include "state/equilibrium.hpp"
 
 namespace hake {
 
@@ -25,15 +27,6 @@ struct PerRecruitAge {
   std::array<double, 2> t_base{};
 };
 
-// Equilibrium spawning stock and yield of each box ([0] box 1) under its spawner-recruit
-// relation. An evaluation replaces a box's values only where it can compute them (equilibrium
-// objective, non-negative sums, and for the spawning stock a Beverton-Holt or Ricker relation);
-// elsewhere the values of the evaluation before stand, so each evaluation is handed those.
-struct Equilibrium {
-  std::array<double, 2> ssb{};
-  std::array<double, 2> yield{};
-};
-
 struct PerRecruitWork {
   static constexpr int kAges = 101;  // ages 0..100
 
@@ -43,7 +36,6 @@ struct PerRecruitWork {
   int last_age = -1;
   std::array<double, 2> p7_spawn{};  // month of spawning of each box
   std::vector<PerRecruitAge> rows;   // rows[(b-1)*kAges + a - first_age]
-  Equilibrium equilibrium;           // left by the last benchmark evaluation, for the next
 
   PerRecruitAge& row(int b, int a) { return rows[static_cast<std::size_t>((b - 1) * kAges + a - first_age)]; }
   const PerRecruitAge& row(int b, int a) const {

@@ -16,10 +16,8 @@ std::string boxed(const std::string& text) {
 std::vector<std::string> banner_lines() {
   const std::string border = "+" + std::string(73, '-') + "+";
   const std::string blank = "|" + std::string(73, ' ') + "|";
-  const char* program = kRelease201 ? "Program HAKECAST, Version 2.01 (October 15, 2002)"
-                                    : "Program HAKECAST, Version 3.00 (September 1, 2010)";
   return {border,
-          boxed(program),
+          boxed(release::kProgramLine),
           blank,
           "| A companion tool for COHORTIX that projects the abundance and mortality |",
           "| of one or two populations. Accomodates the overlap and diffusion models |",

@@ -138,13 +138,13 @@ void control(RunContext& ctx) {
   Cntrl& c = ctx.cntrl;
 
   std::string name;
-  if constexpr (kRelease201) {
-    // Release 2.01 asks nothing at first: it looks for "proj.ctl" in the working directory.
-    name = pad("proj.ctl", kFieldWidth);
-  } else {
+  if constexpr (release::kAsksForControlFile) {
     con.message("ENTER THE NAME OF CONTROL FILE: ");
     name = pad(read_answer(con, "the name of the control file was entered"), kFieldWidth);
     con.empty(4);
+  } else {
+    // Release 2.01 asks nothing at first: it looks for "proj.ctl" in the working directory.
+    name = pad("proj.ctl", kFieldWidth);
   }
   std::ifstream file;
   while (!can_open(ctx.path(name), file)) {

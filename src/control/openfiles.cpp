@@ -13,6 +13,11 @@ std::string table_name(const Cntrl& /*cntrl*/, int b, int i) {
   return code + (b == 1 ? "-1.OUT" : "-2.OUT");
 }
 
+void open_selectivity_listing(RunContext& ctx) {
+  ctx.files.sel.open(ctx.path("sel.OUT"), std::ios::out | std::ios::trunc);
+  if (!ctx.files.sel) throw Fatal({"ERROR: cannot create sel.OUT"});
+}
+
 void openfiles(RunContext& ctx) {
   Cntrl& c = ctx.cntrl;
   ctx.console.message("OPENING OUTPUT FILES");

@@ -7,6 +7,10 @@
 
 namespace hake {
 
+// Creates (or empties) the selectivity listing "sel.OUT", which the projection base fills; the
+// driver opens it before the control file is read.
+void open_selectivity_listing(RunContext& ctx);
+
 // Writes "OPENING OUTPUT FILES", creates (or empties) the nine tables of every box, opens the
 // scenario file and reads the number of scenarios from its first line that is not a comment.
 void openfiles(RunContext& ctx);

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "projection/random/random.hpp"
+#include "random/random.hpp"
 #include "state/context.hpp"
 
 namespace hake {

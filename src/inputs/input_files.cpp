@@ -11,15 +11,15 @@
 
 namespace hake {
 
-// Release 2.01 marks an absent file with 1; release 3.00 with -1 (and 1 is a binary file there).
 FileKind file_kind(int flag) {
-  if (flag == (kRelease201 ? 1 : -1)) return FileKind::None;
+  if (flag == release::kNoFileFlag) return FileKind::None;
   if (flag == 0) return FileKind::Text;
   return FileKind::Binary;
 }
 
-// Release 2.01's working table held ages 0..30 and 50 years.
-BinaryLimits binary_limits() { return kRelease201 ? BinaryLimits{30, 50} : BinaryLimits{100, 200}; }
+BinaryLimits binary_limits() {
+  return BinaryLimits{release::kBinaryMaxAge, release::kBinaryMaxYears};
+}
 
 std::string file_label(const FileSetting& fs) { return trim_right(fs.name); }
 

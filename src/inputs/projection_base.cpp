@@ -267,8 +267,7 @@ void historical_stock(RunContext& ctx) {
 }
 
 double plus_group_age_from_curve(double t, double p7, int plus_age) {
-  // Release 2.01 takes the month offset off the curve age before cutting it to whole years.
-  const double whole = kRelease201 ? t : std::trunc(t);
+  const double whole = release::kPlusAgeCutsCurveAgeFirst ? std::trunc(t) : t;
   const double age = std::trunc(whole - p7 / 12.0);
   const double L = plus_age;
   return (age > L) ? age : L;

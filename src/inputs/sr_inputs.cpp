@@ -25,11 +25,10 @@ namespace {
 
 constexpr const char* kTableName = "SR_PARMS.OUT";
 
-// Release 3.00 reads codes 7 and 8 as the steepness form of types 1 and 2.
-constexpr bool kSteepnessCodes = !kRelease201;
+using release::kSteepnessCodes;
 // Fixed-point fields of the table (parameters in the fixed form, sigma and rho).
-constexpr int kFixedWidth = kRelease201 ? 12 : 14;
-constexpr int kFixedDigits = kRelease201 ? 2 : 4;
+constexpr int kFixedWidth = release::kSrTableFixedWidth;
+constexpr int kFixedDigits = release::kSrTableFixedDigits;
 // Parameters below the single-precision 0.01 switch the row to exponent fields.
 constexpr double kExponentBelow = 0.009999999776482582;
 constexpr double kMaxCode = 20.0;

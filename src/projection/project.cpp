@@ -14,9 +14,9 @@
 #include "inputs/sr_inputs.hpp"
 #include "projection/catch_limits.hpp"
 #include "projection/fleet_f.hpp"
-#include "projection/random/random.hpp"
 #include "projection/scenario.hpp"
 #include "projection/tables.hpp"
+#include "random/random.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {

@@ -17,7 +17,7 @@ const char* block_name(ScenarioBlock block) {
 // Called with the leading integer of every record just read (a box number or the terminator).
 // Release 2.01 echoes it on the console as a free-format line; release 3.00 writes nothing.
 void after_record(RunContext& ctx, int leading) {
-  if constexpr (kRelease201) ctx.console.message(std::to_string(leading));
+  if constexpr (release::kEchoScenarioRecords) ctx.console.message(std::to_string(leading));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "control/console.hpp"
 #include "control/control.hpp"
 #include "state/context.hpp"
 #include "summary/table_reader.hpp"
+#include "support/console.hpp"
 #include "support/fatal.hpp"
 #include "support/free_reader.hpp"
 
@@ -102,7 +102,7 @@ ClassTable read_class(const std::string& path, int width, bool partial,
     unfinished.push_back(path + " is cut short: scenario " + std::to_string(blocks.size()) +
                          " has " + std::to_string(blocks.back()) + " runs where scenario 1 has " +
                          std::to_string(blocks[0]));
-    t.data.resize(t.data.size() - static_cast<std::size_t>(blocks.back()) * width);
+    t.data.resize(t.data.size() - static_cast<std::size_t>(blocks.back()) * static_cast<std::size_t>(width));
     blocks.pop_back();
     --prev_scenario;
   }
@@ -120,7 +120,8 @@ ClassTable read_class(const std::string& path, int width, bool partial,
 void keep_scenarios(ClassTable& t, int scenarios) {
   if (t.scenarios <= scenarios) return;
   t.scenarios = scenarios;
-  t.data.resize(static_cast<std::size_t>(scenarios) * t.runs * t.width);
+  t.data.resize(static_cast<std::size_t>(scenarios) * static_cast<std::size_t>(t.runs) *
+                static_cast<std::size_t>(t.width));
 }
 
 // Number of scenarios the scenario file announces (its first record); 0 when it cannot be read.
@@ -316,7 +317,8 @@ RunData load_run(const LoadOptions& opt) {
     BoxData box;
     box.box = b;
     for (int i = 0; i < 8; ++i) {
-      const std::string path = join(opt.dir, table_name(kClassCodes[i], b));
+      const std::string path =
+          join(opt.dir, table_name(kClassCodes[static_cast<std::size_t>(i)], b));
       if (!fs::exists(path)) fail("the table " + path + " of box " + std::to_string(b) + " is missing");
       int width = record_width(path);
       if (width == 0) fail("the table " + path + " holds no records");

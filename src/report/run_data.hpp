@@ -26,7 +26,8 @@ struct ClassTable {
   int runs = 0;  // records per scenario (run numbers 0..runs-1)
   std::vector<double> data;  // [(scenario-1)*runs + run]*width + j
   double value(int scenario, int run, int j) const {
-    return data[(static_cast<std::size_t>(scenario - 1) * runs + run) * width + j];
+    const auto u = [](int v) { return static_cast<std::size_t>(v); };
+    return data[(u(scenario - 1) * u(runs) + u(run)) * u(width) + u(j)];
   }
 };
 

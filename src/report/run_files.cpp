@@ -88,11 +88,12 @@ SummaryFile read_summary(const std::string& path, const std::string& code) {
       ++no;
       if (trim(line).rfind("Note:", 0) == 0 || trim(line).empty()) continue;
       ++measure;
-      if (measure > 38) fail_at(path, no, "more than 38 measures");
+      if (measure > kBenchFields)
+        fail_at(path, no, "more than " + std::to_string(kBenchFields) + " measures");
       const std::string label = line.size() >= 28 ? trim(line.substr(13, 15)) : "";
-      if (label != kMeasureLabels[static_cast<std::size_t>(measure)])
-        fail_at(path, no, "measure " + std::to_string(measure) + " should be \"" +
-                              kMeasureLabels[static_cast<std::size_t>(measure)] + "\"");
+      const std::string expected = trim(bench_field(measure).summary_label);
+      if (label != expected)
+        fail_at(path, no, "measure " + std::to_string(measure) + " should be \"" + expected + "\"");
       const auto t = tokens(line.substr(28));
       if (t.size() != kSummaryStats) fail_at(path, no, "expected 6 statistics");
       SummaryRow r;

@@ -1,5 +1,6 @@
 // One run context passed by reference to every routine: the settings, the result arrays, the
-// random stream, the console, the open files and the small state carried between calls.
+// random stream, the console, the open files and the small state carried between calls. Data
+// only: the routines that work on it live in the subsystem folders above.
 #pragma once
 
 #include <array>
@@ -7,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "benchmarks/per_recruit_work.hpp"
-#include "control/console.hpp"
+#include "support/console.hpp"
+#include "state/equilibrium.hpp"
 #include "state/settings.hpp"
 #include "state/statistics.hpp"
 #include "support/free_reader.hpp"
@@ -46,6 +47,10 @@ struct InputsState {
   bool srparms_header_written = false;
 };
 
+struct BenchmarksState {
+  Equilibrium equilibrium;  // left by the last benchmark evaluation, for the next
+};
+
 struct ProjectionState {
   int n_badloops = 0;
 };
@@ -60,8 +65,8 @@ struct RunContext {
   OpenFiles files;
   DynamicsState dyn;
   InputsState inputs;
+  BenchmarksState bench;
   ProjectionState proj;
-  PerRecruitWork pr;  // per-age table of the per-recruit computation
 
   // Directory that holds the run's files ("" = the working directory); lets tests use a
   // scratch folder without changing directory.

@@ -172,27 +172,31 @@ void summarize(RunContext& ctx, const SummaryRequest& request) {
     }
 
     for (int j = 1; j <= columns; ++j) {
-      auto x = [&](int k) { return rows[static_cast<std::size_t>(k - 1) * width + (j - 1)]; };
+      auto x = [&](int k) {
+        return rows[static_cast<std::size_t>(k - 1) * width +
+                    static_cast<std::size_t>(j - 1)];
+      };
       double lower, median, upper, mean, sd = 0.0;
       if (n <= 0) {
         lower = median = upper = mean = x(1);
       } else {
-        for (int k = 1; k <= n; ++k) s[k - 1] = x(k + 1);
+        auto at = [&](int i) -> double& { return s[static_cast<std::size_t>(i)]; };
+        for (int k = 1; k <= n; ++k) at(k - 1) = x(k + 1);
         mean = 0.0;
-        for (int k = 1; k <= n; ++k) mean += s[k - 1] / static_cast<double>(n);
+        for (int k = 1; k <= n; ++k) mean += at(k - 1) / static_cast<double>(n);
         if (n >= 2) {
           double ss = 0.0;
           for (int k = 1; k <= n; ++k) {
-            const double d = s[k - 1] - mean;
+            const double d = at(k - 1) - mean;
             ss += d * d;
           }
           sd = std::sqrt(ss / static_cast<double>(n - 1));
           sort(ctx, n, s.data());
         }
-        lower = s[pos.lower - 1];
-        upper = s[pos.upper - 1];
-        median = (n % 2 == 1 || pos.median + 1 > n) ? s[pos.median - 1]
-                                                    : (s[pos.median - 1] + s[pos.median]) / 2.0;
+        lower = at(pos.lower - 1);
+        upper = at(pos.upper - 1);
+        median = (n % 2 == 1 || pos.median + 1 > n) ? at(pos.median - 1)
+                                                    : (at(pos.median - 1) + at(pos.median)) / 2.0;
       }
       const double st[6] = {lower, median, upper, mean, x(1), sd};
 

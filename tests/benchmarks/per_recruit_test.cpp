@@ -240,7 +240,7 @@ TEST(ObjectiveYr, EquilibriumYieldUnderEachRelation) {
     st.sr(3, 1) = 0.5;
     st.sr(2, 2) = 700.0;
     st.sr(3, 2) = 0.25;
-    run.ctx.pr.equilibrium.ssb = {77.0, 77.0};  // left as it was by other relations
+    run.ctx.bench.equilibrium.ssb = {77.0, 77.0};  // left as it was by other relations
     const int nx = 1;
     const double x[1] = {0.25};
     const double f = run.eval(x, nx);

@@ -75,8 +75,8 @@ struct PrRun {
   double eval(const double* x, int nx) {
     const PrObjective type =
         ctx.cntrl.pr_type == 2 ? PrObjective::kEquilibriumYield : PrObjective::kYieldPerRecruit;
-    result = objective_yr(ctx, x, nx, type, ctx.pr.equilibrium);
-    ctx.pr.equilibrium = result.equilibrium;
+    result = objective_yr(ctx, x, nx, type, ctx.bench.equilibrium);
+    ctx.bench.equilibrium = result.equilibrium;
     return result.objective;
   }
   double ypr(int b) const { return result.ypr_of(b); }

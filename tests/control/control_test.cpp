@@ -102,7 +102,8 @@ TEST_F(ControlPhase, OneBoxSettingsAndDerivedIndices) {
     EXPECT_EQ(gw.p[1], ControlFile::growth(1, g, 1));
     EXPECT_EQ(gw.p[2], ControlFile::growth(1, g, 2));
     EXPECT_EQ(gw.p[3], ControlFile::growth(1, g, 3) + ControlFile::growth(1, g, 8) / 12.0);
-    for (int k = 4; k <= 7; ++k) EXPECT_EQ(gw.p[k], ControlFile::growth(1, g, k));
+    for (std::size_t k = 4; k <= 7; ++k)
+      EXPECT_EQ(gw.p[k], ControlFile::growth(1, g, static_cast<int>(k)));
   }
   EXPECT_EQ(c().growth(1, 3).type, 0);  // slots beyond the fleets are not read
   EXPECT_EQ(c().q_file.kind, 0);
@@ -404,7 +405,7 @@ TEST_F(ControlPhase, GroupsSpreadOverLinesWithCommentsBetween) {
   EXPECT_EQ(spread.age_plus(1), 12);
   for (int a = 1; a <= 10; ++a) EXPECT_EQ(spread.maturity(1, a), c().maturity(1, a)) << a;
   for (int g = 0; g <= 2; ++g)
-    for (int k = 1; k <= 7; ++k) EXPECT_EQ(spread.growth(1, g).p[k], c().growth(1, g).p[k]);
+    for (std::size_t k = 1; k <= 7; ++k) EXPECT_EQ(spread.growth(1, g).p[k], c().growth(1, g).p[k]);
   EXPECT_EQ(spread.n_file.name, c().n_file.name);
   EXPECT_EQ(spread.f_file.name, c().f_file.name);
   EXPECT_EQ(spread.d_file.name, c().d_file.name);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "estimation/minimiser.hpp"
-#include "projection/random/random.hpp"
+#include "random/random.hpp"
 
 namespace hake {
 namespace {

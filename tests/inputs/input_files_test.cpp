@@ -52,7 +52,9 @@ TEST_F(BinaryFiles, ValuesThatAreNotFiniteAreRefusedUnlessNotANumberIsAllowed) {
       refused = true;
     }
     EXPECT_EQ(refused, !k.nan) << k.shown;
-    if (k.nan) EXPECT_TRUE(std::isnan(v[1]));
+    if (k.nan) {
+      EXPECT_TRUE(std::isnan(v[1]));
+    }
   }
 }
 

@@ -111,7 +111,7 @@ inline Projected project_fixed_f(double F, int last_year) {
   const auto sel = S::sel(1);
   auto record = [&](const std::vector<double>& f) {
     double ssn = 0, ssb = 0, yld = 0, bio = 0;
-    for (int a = 0; a < 4; ++a) {
+    for (std::size_t a = 0; a < 4; ++a) {
       const double Z = S::kM + f[a];
       ssn += n[a];
       ssb += n[a] * w[a] / 1000;
@@ -126,12 +126,12 @@ inline Projected project_fixed_f(double F, int last_year) {
   };
   for (int y = S::kFirst; y <= last_year; ++y) {
     std::vector<double> f(4);
-    for (int a = 0; a < 4; ++a) f[a] = y <= S::kLast ? S::hist_f()[a] : F * sel[a];
+    for (std::size_t a = 0; a < 4; ++a) f[a] = y <= S::kLast ? S::hist_f()[a] : F * sel[a];
     if (y <= S::kLast) n = S::numbers(y);
     record(f);
     std::vector<double> next(4);
     next[0] = S::kRecruits;
-    for (int a = 0; a < 3; ++a) next[a + 1] = n[a] * std::exp(-S::kM - f[a]);
+    for (std::size_t a = 0; a < 3; ++a) next[a + 1] = n[a] * std::exp(-S::kM - f[a]);
     next[3] += n[3] * std::exp(-S::kM - f[3]);
     n = next;
   }

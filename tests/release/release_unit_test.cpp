@@ -215,14 +215,12 @@ TEST_F(Release201, CodesSevenAndEightAreConstantRecruitment) {
     ctx().files.srparms.close();
     c().opensrfile = 1;  // reading mode: nothing is fitted, so only the decoding acts
     rows(1, k.code, 5000.0, 0.5, 0.4, 0.0);
-    ctx().pr.last_age = -123;  // left alone: no per-recruit computation in this step
     sr_inputs(ctx(), 1, 1);
     EXPECT_EQ(c().sr_type(1), k.type) << k.code;
     EXPECT_EQ(c().do_steepness(1), 0) << k.code;
     EXPECT_EQ(c().sr_penalty(1), k.penalty) << k.code;
     EXPECT_EQ(st().sr(2, 1), 5000.0) << k.code;
     EXPECT_EQ(st().sr(3, 1), 0.5) << k.code;
-    EXPECT_EQ(ctx().pr.last_age, -123) << k.code;
     // Whatever the spawning stock, the prediction is the first parameter.
     for (double s : {0.0, 0.3, 7.0, 1e6}) {
       st().ssb(1, 5) = s;

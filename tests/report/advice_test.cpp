@@ -34,7 +34,7 @@ class HandMade : public ::testing::Test {
     std::string s, y, fa, fc;
     for (int sc = 1; sc <= 3; ++sc)
       for (int r = 0; r <= 4; ++r) {
-        s += testing::record(sc, r, ssb[sc - 1][r]);
+        s += testing::record(sc, r, ssb[static_cast<std::size_t>(sc - 1)][static_cast<std::size_t>(r)]);
         // Yields 2020: 10 20 30 40; 2021: 20 30 40 50 (medians 25 and 35).
         y += testing::record(sc, r, {10.0 * r, 10.0 * r + 10, 1, 1});
         fa += testing::record(sc, r, {f[r], f[r], f[r], f[r]});

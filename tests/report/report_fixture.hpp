@@ -106,8 +106,8 @@ inline void write_summaries(const Scratch& dir, int box, int scenarios, int year
   const std::string b = std::to_string(box);
   std::string bench = std::string(13, ' ') + "MEASURE         " +
                       "   LOWER CL        MEDIAN      UPPER CL       AVERAGE       RUN 0       STD. DEV.\n";
-  for (int m = 1; m <= 38; ++m) {
-    std::string label = kMeasureLabels[static_cast<std::size_t>(m)];
+  for (int m = 1; m <= kBenchFields; ++m) {
+    std::string label = bench_field(m).summary_label;
     label.resize(15, ' ');
     bench += std::string(13, ' ') + label + " " + stats(m) + "\n";
   }

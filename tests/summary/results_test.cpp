@@ -136,8 +136,8 @@ class ResultsTest : public SummaryTest {
     c.n_gears(1) = 2;
     c.n_gears(2) = 2;
     std::vector<std::vector<double>> bm(4, std::vector<double>(38));
-    for (int k = 1; k <= 4; ++k)
-      for (int f = 1; f <= 38; ++f) bm[k - 1][f - 1] = f * k;
+    for (std::size_t k = 1; k <= 4; ++k)
+      for (std::size_t f = 1; f <= 38; ++f) bm[k - 1][f - 1] = static_cast<double>(f * k);
     bm[0][5] = 100;
     bm[1][5] = 0;
     bm[2][5] = 2;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "projection/random/random.hpp"
+#include "random/random.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {

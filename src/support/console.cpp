@@ -1,5 +1,5 @@
 // Console pieces that need the reader's line handling.
-#include "control/console.hpp"
+#include "support/console.hpp"
 
 namespace hake {
 

@@ -1,6 +1,6 @@
 // The program's single random stream, reproduced exactly so that a seed gives the same deviates
 // (and so the same results) on every build.
-#include "projection/random/random.hpp"
+#include "random/random.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,11 +1,13 @@
-// Program entry: banner, "sel.OUT", then the control, projection and summary phases. The only
-// place where a fatal stop is caught and turned into the exit status.
+// Program entry, above the three phases: banner, "sel.OUT", then the control, projection and
+// summary phases through their public headers. The only place where a fatal stop is caught and
+// turned into the exit status.
 #include <exception>
 #include <iostream>
 #include <string>
 
 #include "control/banner.hpp"
 #include "control/control.hpp"
+#include "control/openfiles.hpp"
 #include "control/run_marker.hpp"
 #include "projection/project.hpp"
 #include "release/release.hpp"
@@ -21,10 +23,7 @@ int main() {
     for (const auto& line : hake::banner_lines()) console.message(line);
     console.empty(3);
     marker.start();
-    if (!hake::kRelease201) {
-      ctx.files.sel.open(ctx.path("sel.OUT"), std::ios::out | std::ios::trunc);
-      if (!ctx.files.sel) throw hake::Fatal({"ERROR: cannot create sel.OUT"});
-    }
+    if constexpr (hake::release::kSelectivityListing) hake::open_selectivity_listing(ctx);
     hake::control(ctx);
     hake::project(ctx);
     hake::results(ctx);
