@@ -9,6 +9,7 @@
 #include "control/command_line.hpp"
 #include "control/control.hpp"
 #include "control/openfiles.hpp"
+#include "control/run_marker.hpp"
 #include "projection/project.hpp"
 #include "release/release.hpp"
 #include "summary/results.hpp"
@@ -19,23 +20,33 @@ int main(int argc, char** argv) {
     return status;
   hake::Console console(std::cin, std::cout);
   hake::RunContext ctx(console);
+  hake::RunMarker marker(ctx.dir);
   try {
     console.empty(8);
     for (const auto& line : hake::banner_lines()) console.message(line);
     console.empty(3);
+    marker.start();
     if constexpr (hake::release::kSelectivityListing) hake::open_selectivity_listing(ctx);
     hake::control(ctx);
     hake::project(ctx);
     hake::results(ctx);
+    if (ctx.files.sel.is_open()) {
+      ctx.files.sel.close();
+      if (!ctx.files.sel) throw hake::Fatal({"ERROR: cannot write sel.OUT"});
+    }
+    marker.finish();
   } catch (const hake::Fatal& stop) {
     for (const auto& line : stop.lines()) console.message(line);
     std::cout.flush();
+    marker.fail(stop.lines());
     return stop.status();
   } catch (const std::exception& fault) {
     // A fault of the program itself (an index outside its array, memory): still one clear
     // line and a failure status rather than an abort.
-    console.message(std::string("ERROR: internal fault: ") + fault.what());
+    const std::string line = std::string("ERROR: internal fault: ") + fault.what();
+    console.message(line);
     std::cout.flush();
+    marker.fail({line});
     return 2;
   }
   std::cout.flush();

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
+#include <sstream>
 
 #include "release/release.hpp"
 #include "support/fatal.hpp"
@@ -16,18 +18,48 @@ namespace hake {
 namespace {
 
 constexpr int kFieldWidth = 30;  // a character value of the control file
+// Run numbers and calendar years fill 5- and 4-character fields of the tables and summaries.
+constexpr int kMaxBootstrapRuns = 99999;
+constexpr int kMaxCalendarYear = 9999;
+
+// A name the program would cut could silently name another file.
+void check_name_length(std::size_t length, const std::string& kept, const std::string& where) {
+  if (length > static_cast<std::size_t>(kFieldWidth))
+    throw Fatal({"ERROR: The name beginning '" + trim_right(kept) + "' " + where + " has " +
+                 std::to_string(length) + " characters; at most " + std::to_string(kFieldWidth) +
+                 " are kept"});
+}
+
+// A coded setting outside its set would be taken silently as one of the valid codes.
+void check_code(int value, std::initializer_list<int> allowed, const std::string& what,
+                const std::string& meaning) {
+  for (int a : allowed)
+    if (value == a) return;
+  throw Fatal({"ERROR: " + what + " is " + std::to_string(value) + "; it must be " + meaning});
+}
+
+// Years of a range given first and last: a reversed range would select no year at all.
+void check_order(long long first, long long last, const std::string& what) {
+  if (last < first)
+    throw Fatal({"ERROR: " + what + " " + std::to_string(first) + " to " + std::to_string(last) +
+                 " are reversed: the first year must not follow the last"});
+}
 
 // Reads one answer line from standard input; an input that has ended gets a message that says
 // which question was left unanswered.
 std::string read_answer(Console& con, const std::string& what) {
   FreeReader& in = con.input();
   std::string s;
+  std::size_t length = 0;
   try {
-    in.read() >> s;
+    auto rd = in.read();
+    rd >> s;
+    length = rd.took() ? rd.text_length() : 0;
   } catch (const Fatal&) {
     if (in.at_eof()) throw Fatal({"ERROR: standard input ended before " + what});
     throw;
   }
+  check_name_length(length, s, "typed for the control file");
   return s;
 }
 
@@ -51,6 +83,12 @@ int checked(long long v, const char* what) {
   if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
     throw Fatal({std::string("ERROR: ") + what + " out of range in the control file"});
   return static_cast<int>(v);
+}
+
+std::string shortest(double v) {
+  std::ostringstream o;
+  o << v;
+  return o.str();
 }
 
 std::string i11(int v) { return " " + format_i(v, 11); }
@@ -90,7 +128,9 @@ void readit(RunContext& ctx, FreeReader& source, int ni, int nr, int nc, int* in
   for (int k = 0; k < nc; ++k) {
     std::string v;
     rd >> v;
-    if (rd.took()) texts[k] = pad(v, kFieldWidth);
+    if (!rd.took()) continue;
+    check_name_length(rd.text_length(), v, "in the control file " + source.name());
+    texts[k] = pad(v, kFieldWidth);
   }
 }
 
@@ -118,7 +158,7 @@ void control(RunContext& ctx) {
   }
   c.control_name = name;
   con.message("READING CONTROL FILE");
-  FreeReader src(file, trim_right(name));
+  FreeReader src(file, trim_right(name), RealValues::kFiniteOnly);
 
   c.sr_penalty(1) = 0;
   c.sr_penalty(2) = 0;
@@ -127,11 +167,19 @@ void control(RunContext& ctx) {
   c.model_type = group(ctx, src, 1, 0, 0).i[0];
   c.n_box = group(ctx, src, 1, 0, 0).i[0];
   if (c.n_box != 1 && c.n_box != 2) throw Fatal({"ERROR: inappropriate number of areas/stocks/sexes"});
+  check_code(c.model_type, {1, 2, 3}, "Model type",
+             "1 (diffusion), 2 (overlap) or 3 (sex-specific run)");
 
   // Groups 3 to 9.
-  c.n_loops = checked(static_cast<long long>(group(ctx, src, 1, 0, 0).i[0]) + 1,
-                      "Number of bootstrap runs");
+  const int boots = group(ctx, src, 1, 0, 0).i[0];
+  if (boots < 0 || boots > kMaxBootstrapRuns)
+    throw Fatal({"ERROR: Number of bootstrap runs is " + std::to_string(boots) +
+                 "; it must lie between 0 and " + std::to_string(kMaxBootstrapRuns)});
+  c.n_loops = boots + 1;
   c.ci = group(ctx, src, 0, 1, 0).r[0];
+  if (!(c.ci > 0.0 && c.ci < 100.0))
+    throw Fatal({"ERROR: Confidence level is " + shortest(c.ci) +
+                 "; it must lie strictly between 0 and 100 (percent)"});
   c.seed = group(ctx, src, 1, 0, 0).i[0];
   c.patch = group(ctx, src, 1, 0, 0).i[0];
   c.yr_box = group(ctx, src, 1, 0, 0).i[0];
@@ -171,11 +219,23 @@ void control(RunContext& ctx) {
 
   // Group 10.
   c.weight_type = group(ctx, src, 1, 0, 0).i[0];
+  check_code(c.weight_type, {0, 1, 2}, "Weight type",
+             "0 (growth curves), 1 or 2 (weight file; 1 with the plus group on its curve)");
 
   // Group 11: calendar years become indices from the first assessment year.
   {
     const Group g = group(ctx, src, 3, 0, 0);
     const long long y0 = g.i[0];
+    if (g.i[1] < g.i[0])
+      throw Fatal({"ERROR: Last assessment year " + std::to_string(g.i[1]) +
+                   " precedes the first assessment year " + std::to_string(g.i[0])});
+    // A projection ending before the data would index years that no array holds.
+    if (g.i[2] < g.i[1])
+      throw Fatal({"ERROR: Last projection year " + std::to_string(g.i[2]) +
+                   " precedes the last assessment year " + std::to_string(g.i[1])});
+    if (g.i[2] > kMaxCalendarYear)
+      throw Fatal({"ERROR: Last projection year is " + std::to_string(g.i[2]) +
+                   "; calendar years must not go beyond " + std::to_string(kMaxCalendarYear)});
     c.year(YearSlot::kFirstCalendar) = g.i[0];
     c.year(YearSlot::kFirst) = 1;
     c.year(YearSlot::kLastData) = checked(g.i[1] - y0 + 1, "Last assessment year");
@@ -203,12 +263,16 @@ void control(RunContext& ctx) {
     if (g.i[0] > 0 && g.i[0] < y0)
       throw Fatal(
           {"ERROR: First year given for selectivity computations precedes first year in data"});
+    // A first year of 0 or less means no selectivity years; the last year is then unused.
+    if (g.i[0] > 0) check_order(g.i[0], g.i[1], "Selectivity years");
     c.sel_type(1) = checked(g.i[0] - y0 + 1, "First selectivity year");
     c.sel_type(2) = checked(g.i[1] - y0 + 1, "Last selectivity year");
   }
 
   // Group 14.
   const Group rec = group(ctx, src, 4, 0, 0);
+  check_order(rec.i[0], rec.i[1], "Recruitment years");
+  check_order(rec.i[2], rec.i[3], "Spawning-stock years");
   c.rec_year(1) = checked(rec.i[0] - y0 + 1, "First recruitment year");
   c.rec_year(2) = checked(rec.i[1] - y0 + 1, "Last recruitment year");
   c.n_rec = checked(static_cast<long long>(rec.i[1]) - rec.i[0] + 1, "Number of recruitment years");
@@ -217,6 +281,7 @@ void control(RunContext& ctx) {
 
   // Group 15.
   c.errortype = group(ctx, src, 1, 0, 0).i[0];
+  check_code(c.errortype, {1, 2}, "Recruitment error type", "1 (lognormal) or 2 (additive)");
   con.message("RECRUITMENT YEARS" + i11(rec.i[0]) + i11(rec.i[1]) + i11(rec.i[2]) + i11(rec.i[3]));
 
   // Groups 16 to 19 for each box.
@@ -242,6 +307,10 @@ void control(RunContext& ctx) {
       const Group gr = group(ctx, src, 1, 8, 0);
       Growth& gw = c.growth(b, g);
       gw.type = gr.i[0];
+      check_code(gw.type, {1, 2},
+                 "Growth curve type of box " + std::to_string(b) + ", weight slot " +
+                     std::to_string(g),
+                 "1 (von Bertalanffy) or 2 (Gompertz)");
       gw.p[1] = gr.r[0];
       gw.p[2] = gr.r[1];
       gw.p[3] = gr.r[2] + gr.r[7] / 12.0;  // start age moved by x8 months

@@ -47,12 +47,15 @@ void open_scenario_file(RunContext& ctx) {
   ctx.files.scenario.open(ctx.path(c.q_file.name));
   if (!ctx.files.scenario.is_open())
     throw Fatal({"ERROR: cannot open the scenario file " + name});
-  ctx.files.scenario_reader = std::make_unique<FreeReader>(ctx.files.scenario, name);
+  ctx.files.scenario_reader = std::make_unique<FreeReader>(ctx.files.scenario, name, RealValues::kFiniteOnly);
   FreeReader& rd = *ctx.files.scenario_reader;
   if (!rd.skip_comments())
     throw Fatal({"ERROR: the scenario file " + name + " ends before the number of scenarios"});
   int n = 0;
   rd.read() >> n;
+  if (n < 1)
+    throw Fatal({"ERROR: the scenario file " + name + " gives " + std::to_string(n) +
+                 " scenarios; at least 1 is needed"});
   c.n_scenarios = n;
 }
 

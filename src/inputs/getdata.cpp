@@ -141,7 +141,7 @@ void read_catches(RunContext& ctx, int r) {
         throw Fatal({"ERROR: Only total catches at age are provided through the VPA binary",
                      "       files, fleet-specific calculations require an ASC-ii file with",
                      "       fleet-specific catches at age"});
-      const ResultsRecord rec(ctx, c.c_file, r);
+      const ResultsRecord rec(ctx, c.c_file, r, BinaryValues::kNanAllowed);
       for (int b = 1; b <= c.n_box; ++b)
         for (int a = c.age(1, b); a <= c.age(2, b); ++a)
           for (int y = 1; y <= c.year(YearSlot::kLastData); ++y) {

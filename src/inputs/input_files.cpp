@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,7 @@ BinaryLimits binary_limits() {
 std::string file_label(const FileSetting& fs) { return trim_right(fs.name); }
 
 TextInput::TextInput(const RunContext& ctx, const FileSetting& fs)
-    : in_(ctx.path(fs.name)), reader_(in_, file_label(fs)) {
+    : in_(ctx.path(fs.name)), reader_(in_, file_label(fs), RealValues::kFiniteOnly) {
   if (!in_.is_open()) throw Fatal({"ERROR: cannot open input file " + file_label(fs)});
   reader_.log_record_lines(ctx.record_lines);
 }
@@ -102,7 +103,7 @@ RecordedText::Read& RecordedText::Read::operator>>(int& v) {
 }
 
 void read_binary_record(const std::string& path, const std::string& label, std::int64_t count,
-                        int r, std::vector<double>& out) {
+                        int r, std::vector<double>& out, BinaryValues values) {
   if (r < 1 || count < 1)
     throw Fatal({"ERROR: no record " + std::to_string(r) + " in binary file " + label});
   std::ifstream in(path, std::ios::binary);
@@ -123,7 +124,13 @@ void read_binary_record(const std::string& path, const std::string& label, std::
                                (static_cast<std::uint32_t>(p[1]) << 8) |
                                (static_cast<std::uint32_t>(p[2]) << 16) |
                                (static_cast<std::uint32_t>(p[3]) << 24);
-    out[i] = static_cast<double>(std::bit_cast<float>(bits));
+    const double v = static_cast<double>(std::bit_cast<float>(bits));
+    if (!std::isfinite(v) && !(values == BinaryValues::kNanAllowed && std::isnan(v)))
+      throw Fatal({"ERROR: binary file " + label + ", record " + std::to_string(r) + ": value " +
+                   std::to_string(i + 1) + " of the record is " +
+                   (std::isnan(v) ? std::string("not a number") : std::string(v > 0 ? "inf" : "-inf")) +
+                   "; only finite numbers are accepted"});
+    out[i] = v;
   }
 }
 
@@ -150,7 +157,8 @@ void check_binary_limits(const Cntrl& cntrl, const FileSetting& fs, bool sr_layo
       throw Fatal({head + "ages must lie within 0.." + std::to_string(lim.max_age)});
 }
 
-ResultsRecord::ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r) {
+ResultsRecord::ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r,
+                             BinaryValues values) {
   const Cntrl& c = ctx.cntrl;
   check_binary_limits(c, fs, false);
   years_ = c.year(YearSlot::kLastData);
@@ -160,7 +168,8 @@ ResultsRecord::ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r
     box_start_[b] = start;
     start += static_cast<std::int64_t>(c.age(2, b) - c.age(1, b) + 1) * years_;
   }
-  read_binary_record(ctx.path(fs.name), file_label(fs), results_record_values(c), r, values_);
+  read_binary_record(ctx.path(fs.name), file_label(fs), results_record_values(c), r, values_,
+                     values);
 }
 
 double ResultsRecord::operator()(int b, int a, int y) const {

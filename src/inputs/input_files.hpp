@@ -81,18 +81,25 @@ class RecordedText {
   bool replay(double& v);   // false when the value was not stored
 };
 
+// Which values of a binary record are refused: infinities always; not-a-number values too,
+// except in the catch file, whose reading turns them into the catch floor.
+enum class BinaryValues { kFiniteOnly, kNanAllowed };
+
 // Reads record r (1-based) of a file of fixed-length records holding `count` little-endian
 // IEEE single-precision values each, widening every value to double into `out`. Only that
-// record's bytes are read. A missing file or one too short for record r is fatal.
+// record's bytes are read. A missing file, one too short for record r, or a value that the
+// policy refuses is fatal.
 void read_binary_record(const std::string& path, const std::string& label, std::int64_t count,
-                        int r, std::vector<double>& out);
+                        int r, std::vector<double>& out,
+                        BinaryValues values = BinaryValues::kFiniteOnly);
 
 // One record of a binary results file laid out box, age, year (ages age(1,b)..age(2,b),
 // years 1..year(2)), for the boxes in use.
 class ResultsRecord {
  public:
   // Checks the binary limits, then reads record r of the file.
-  ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r);
+  ResultsRecord(const RunContext& ctx, const FileSetting& fs, int r,
+                BinaryValues values = BinaryValues::kFiniteOnly);
   double operator()(int b, int a, int y) const;
 
  private:

@@ -221,7 +221,10 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
         for (int a = cn.age(1, b); a <= cn.age(2, b); ++a)
           st.selectivity(b, g, a) = st.sel_mod(b, g, a);
       }
-      if (s == 1 && ctx.files.sel.is_open()) ctx.files.sel << selectivity_line(ctx, b, g) << '\n';
+      if (s == 1 && ctx.files.sel.is_open()) {
+        ctx.files.sel << selectivity_line(ctx, b, g) << '\n';
+        if (!ctx.files.sel) throw Fatal({"ERROR: cannot write sel.OUT"});
+      }
     }
   }
 }

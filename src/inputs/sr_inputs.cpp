@@ -64,8 +64,7 @@ void open_table(RunContext& ctx, int r) {
   auto& file = ctx.files.srparms;
   if (r != 1 && file.is_open()) return;
   ctx.files.srparms_reader.reset();
-  if (file.is_open()) file.close();
-  file.clear();
+  close_srparms(ctx);
   const std::string path = ctx.path(kTableName);
   if (ctx.cntrl.opensrfile == 0) {
     file.open(path, std::ios::out | std::ios::trunc);
@@ -154,6 +153,20 @@ void read_mode(RunContext& ctx, int r) {
 }
 
 }  // namespace
+
+void close_srparms(RunContext& ctx) {
+  auto& file = ctx.files.srparms;
+  if (file.is_open()) {
+    // Closing flushes what the first scenario wrote: a full disk shows here. Every earlier
+    // write was checked, so a flag left by reading the table back is no write failure.
+    file.clear();
+    file.close();
+    if (!file)
+      throw Fatal({std::string("ERROR: Cannot write the spawner-recruit parameter table ") +
+                   kTableName});
+  }
+  file.clear();
+}
 
 std::string srparms_header() {
   std::string h = " RUN #   " + std::string(" SR_TYPE  ");

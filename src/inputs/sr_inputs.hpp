@@ -21,6 +21,9 @@ void curve_warning(RunContext& ctx);
 // Header line and the row of usable run r of "SR_PARMS.OUT"; p1, p2 are the two parameters
 // shown for boxes 1 and 2 (index 0 unused).
 std::string srparms_header();
+
+// Closes the parameter table if it is open; a failed close is fatal with the table's name.
+void close_srparms(RunContext& ctx);
 std::string srparms_row(const RunContext& ctx, int r, const double* p1, const double* p2);
 
 }  // namespace hake

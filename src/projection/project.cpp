@@ -11,6 +11,7 @@
 #include "dynamics/numbers.hpp"
 #include "dynamics/weights.hpp"
 #include "inputs/getdata.hpp"
+#include "inputs/sr_inputs.hpp"
 #include "projection/catch_limits.hpp"
 #include "projection/fleet_f.hpp"
 #include "projection/scenario.hpp"
@@ -99,8 +100,7 @@ void project(RunContext& ctx) {
     if (s == 1) c.opensrfile = 1;
     // The next scenario reads the parameter table again from its start.
     ctx.files.srparms_reader.reset();
-    if (ctx.files.srparms.is_open()) ctx.files.srparms.close();
-    ctx.files.srparms.clear();
+    close_srparms(ctx);
   }
 
   c.n_boots = c.n_loops - ctx.proj.n_badloops - 1;

@@ -51,7 +51,17 @@ void read_scenario_block(RunContext& ctx, int s, ScenarioBlock block,
     if (g < 1 || g > c.n_gears(b) || g > kMaxFleets)
       throw Fatal({"ERROR: " + where + ": fleet " + std::to_string(g) + " of box " +
                    std::to_string(b) + " is not 1.." + std::to_string(c.n_gears(b))});
-    for (int p = 1; p <= n_proj; ++p) r >> target(b, g, p);
+    int p = 1;
+    try {
+      for (; p <= n_proj; ++p) r >> target(b, g, p);
+    } catch (const Fatal&) {
+      // A record that runs into a comment line or the end of the file is short of values; a
+      // shorter record that runs into the next data record cannot be told from a valid one.
+      if (!rd.exhausted() && !rd.on_comment_line()) throw;
+      throw Fatal({"ERROR: " + where + " has " + std::to_string(p + 1) + " values; it needs " +
+                   std::to_string(n_proj + 2) + " (box, fleet and " + std::to_string(n_proj) +
+                   " projection years)"});
+    }
     if (observe) (*observe)({b, g, line, rd.line_number(), r.more_on_line()});
   }
 }

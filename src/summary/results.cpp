@@ -5,6 +5,7 @@
 #include <string>
 
 #include "summary/summarize.hpp"
+#include "support/fatal.hpp"
 
 namespace hake {
 
@@ -13,6 +14,12 @@ namespace {
 void rewind(std::fstream& table) {
   table.clear();
   table.seekg(0);
+}
+
+// The projections wrote these tables through a buffer: a full disk shows when it is flushed.
+void flush_written(std::fstream& table, const std::string& name) {
+  table.flush();
+  if (!table) throw Fatal({"ERROR: cannot write the output table " + name});
 }
 
 }  // namespace
@@ -29,6 +36,9 @@ void results(RunContext& ctx) {
     const std::string suffix = "-" + std::to_string(b);
     auto table_name = [&](int i) { return c.class_code(i) + suffix + ".OUT"; };
 
+    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i)
+      flush_written(tables[static_cast<std::size_t>(i)],
+                    std::string(kTableCodes[static_cast<std::size_t>(i)]) + suffix + ".OUT");
     for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) rewind(tables[static_cast<std::size_t>(i)]);
 
     ctx.console.message("SUMMARIZING BENCHMARKS");
@@ -80,7 +90,12 @@ void results(RunContext& ctx) {
 
     for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) {
       auto& t = tables[static_cast<std::size_t>(i)];
-      if (t.is_open()) t.close();
+      if (!t.is_open()) continue;
+      t.clear();  // reading back left end-of-file flags; every write was checked above
+      t.close();
+      if (!t)
+        throw Fatal({"ERROR: cannot close the output table " +
+                     std::string(kTableCodes[static_cast<std::size_t>(i)]) + suffix + ".OUT"});
     }
   }
 }

@@ -12,7 +12,7 @@ namespace hake {
 
 class Console {
  public:
-  Console(std::istream& in, std::ostream& out) : reader_(in, "standard input"), out_(out) {}
+  Console(std::istream& in, std::ostream& out) : reader_(in, "standard input", RealValues::kFiniteOnly), out_(out) {}
 
   // One message line: a blank in column 1, then the text.
   void message(const std::string& text) { out_ << ' ' << text << '\n'; }

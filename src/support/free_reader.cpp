@@ -94,15 +94,19 @@ std::string trim_right(const std::string& s) {
   return s.substr(0, e);
 }
 
-FreeReader::FreeReader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+FreeReader::FreeReader(std::istream& in, std::string name, RealValues reals)
+    : in_(in), name_(std::move(name)), reals_(reals) {}
 
 bool FreeReader::fetch_line() {
   if (!std::getline(in_, line_)) {
     line_.clear();
     pos_ = 0;
+    exhausted_ = true;
     return false;
   }
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  // Editors on some systems start a UTF-8 text with a byte-order mark; it is not data.
+  if (line_no_ == 0 && line_.compare(0, 3, "\xEF\xBB\xBF") == 0) line_.erase(0, 3);
   ++line_no_;
   pos_ = 0;
   return true;
@@ -127,6 +131,10 @@ bool FreeReader::at_eof() {
   if (!fetch_line()) return true;
   pending_ = true;
   return false;
+}
+
+bool FreeReader::on_comment_line() const {
+  return !line_.empty() && (line_[0] == '!' || line_[0] == '#' || line_[0] == '*');
 }
 
 void FreeReader::fail(const std::string& what) const {
@@ -271,6 +279,8 @@ FreeReader::Read& FreeReader::Read::operator>>(double& v) {
   took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
   if (quoted || !parse_real(text, v)) r_.fail("'" + text + "' is not a number");
+  if (r_.reals_ == RealValues::kFiniteOnly && !std::isfinite(v))
+    r_.fail("'" + text + "' is not a finite number");
   took_ = true;
   return *this;
 }
@@ -281,6 +291,7 @@ FreeReader::Read& FreeReader::Read::operator>>(std::string& v) {
   took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
   v = text.substr(0, 30);
+  text_length_ = text.size();
   took_ = true;
   return *this;
 }

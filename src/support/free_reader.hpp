@@ -9,10 +9,14 @@
 
 namespace hake {
 
+// What a real value may be. What the user writes must be a finite number; the program's own
+// tables, read back, may legitimately hold not-a-number values that a run wrote.
+enum class RealValues { kAny, kFiniteOnly };
+
 class FreeReader {
  public:
   // `name` is used in error messages: a file name or "standard input".
-  FreeReader(std::istream& in, std::string name);
+  FreeReader(std::istream& in, std::string name, RealValues reals = RealValues::kAny);
 
   const std::string& name() const { return name_; }
   // Number of the last line taken from the stream (1-based; 0 before any).
@@ -23,6 +27,10 @@ class FreeReader {
   bool skip_comments();
   // True when no further line can be read.
   bool at_eof();
+  // True when the line being read starts with a comment marker (a read ran onto a comment line).
+  bool on_comment_line() const;
+  // True once a line was asked for and the stream had none.
+  bool exhausted() const { return exhausted_; }
 
   // When set, the line on which each later read statement starts is appended to `lines`
   // (checking tools use it to point at a record).
@@ -41,6 +49,8 @@ class FreeReader {
     Read& operator>>(double& v);
     // Character value: quotes removed, cut to 30 characters (not padded).
     Read& operator>>(std::string& v);
+    // Length of the last character value before it was cut.
+    std::size_t text_length() const { return text_length_; }
 
     // True once a slash ended the statement; later items are left untouched.
     bool ended() const { return slash_; }
@@ -58,6 +68,7 @@ class FreeReader {
     bool slash_ = false;
     bool sep_open_ = false;
     bool took_ = false;  // the last value's separator has not yet met its comma
+    std::size_t text_length_ = 0;
     int repeat_left_ = 0;
     bool repeat_null_ = false;
     bool repeat_quoted_ = false;
@@ -75,6 +86,8 @@ class FreeReader {
 
   std::istream& in_;
   std::string name_;
+  RealValues reals_;
+  bool exhausted_ = false;
   std::string line_;
   std::size_t pos_ = 0;
   int line_no_ = 0;

@@ -12,6 +12,7 @@ struct ControlFile {
   int n_box = 1;
   int boots = 10;
   double ci = 80;
+  std::string ci_text;  // written instead of ci when set (values a double cannot print)
   int seed = -12345;
   int patch = 0;
   int yr_box = 2;
@@ -23,6 +24,7 @@ struct ControlFile {
   int s1 = 2005, s2 = 2009;
   int r1 = 1991, r2 = 2008, b1 = 1990, b2 = 2007;
   int errortype = 1;
+  int growth_type = 1;
   int gears[2] = {2, 2};
   const char* plus[2] = {"12.9", "10"};
   std::vector<std::string> files = {"scen.txt", "n.dat", "f.dat", "w.txt", "c.txt",
@@ -44,7 +46,7 @@ struct ControlFile {
     add(std::to_string(n_box) + "   boxes");
     add("# runs");
     add(std::to_string(boots));
-    add(num(ci));
+    add(ci_text.empty() ? num(ci) : ci_text);
     add(std::to_string(seed));
     add(std::to_string(patch));
     add(std::to_string(yr_box));
@@ -67,7 +69,7 @@ struct ControlFile {
       for (int a = first_age; a <= old; ++a) m += num(maturity(b, a)) + " ";
       add(m);
       for (int g = 0; g <= gears[b - 1]; ++g) {
-        std::string s = "1";
+        std::string s = std::to_string(growth_type);
         for (int k = 1; k <= 8; ++k) s += " " + num(growth(b, g, k));
         add(s);
       }

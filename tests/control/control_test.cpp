@@ -332,7 +332,6 @@ TEST_F(ControlPhase, AcceptedOddValues) {
   cf.s1 = 0;  // no selectivity years
   cf.s2 = 0;
   cf.boots = 0;
-  cf.model_type = 7;
   ASSERT_EQ(run_file(cf), "");
   EXPECT_EQ(c().sel_type(1), -1989);
   EXPECT_EQ(c().sel_type(2), -1989);
@@ -416,7 +415,7 @@ TEST_F(ControlPhase, GroupsSpreadOverLinesWithCommentsBetween) {
 TEST_F(ControlPhase, FileNamesWithSlashesAndLongNames) {
   ControlFile cf;
   cf.files[1] = "data/n.dat";  // quoted by the generator: read whole
-  cf.files[2] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  cf.files[2] = "abcdefghijklmnopqrstuvwxyz0123";  // exactly the 30 characters kept
   std::string t = cf.text();
   // Unquote the weight file and give it a path: cut at the slash.
   const std::string from = "1 'w.txt'";
@@ -426,6 +425,13 @@ TEST_F(ControlPhase, FileNamesWithSlashesAndLongNames) {
   EXPECT_EQ(c().n_file.name, pad("data/n.dat", 50));
   EXPECT_EQ(c().f_file.name, pad("abcdefghijklmnopqrstuvwxyz0123", 50));
   EXPECT_EQ(c().w_file.name, pad("in", 50));
+
+  // One character more would be cut and could name another file.
+  cf.files[2] += "4";
+  write("ctl.txt", cf.text());
+  EXPECT_EQ(run("ctl.txt\n"),
+            "ERROR: The name beginning 'abcdefghijklmnopqrstuvwxyz0123' in the control file "
+            "ctl.txt has 31 characters; at most 30 are kept");
 }
 
 TEST_F(ControlPhase, SlashInAGroupLeavesItemsAtZero) {
@@ -434,9 +440,10 @@ TEST_F(ControlPhase, SlashInAGroupLeavesItemsAtZero) {
   const std::string from = "1990 2007";
   t.replace(t.find(from), from.size(), "1990 / 2007");
   write("ctl.txt", t);
-  // ssb_year(2) comes from an empty item: 0 - 1990 + 1, outside the range.
+  // The last spawning-stock year comes from an empty item: 0, before the first.
   EXPECT_EQ(run("ctl.txt\n"),
-            "ERROR: Years specified for spawning biomass computations outside range");
+            "ERROR: Spawning-stock years 1990 to 0 are reversed: the first year must not follow "
+            "the last");
 }
 
 // The record reader on its own.

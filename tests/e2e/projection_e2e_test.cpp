@@ -243,12 +243,14 @@ TEST(ProjectionRun, ScenariosShareTheRecruitmentDeviatesOfEachRun) {
   EXPECT_EQ(std::count(bench.begin(), bench.end(), '\n'), 14);
 }
 
-TEST(ProjectionRun, NoScenariosStillReportsTheRuns) {
+TEST(ProjectionRun, NoScenariosIsRefusedBeforeAnyRun) {
+  // Without a scenario the summaries would have no rows to read.
   StockFixture fx;
   fx.boots = 3;
   fx.scenarios = "# none\n0\n";
   const ProgramRun run(fx);
-  EXPECT_TRUE(run.has_line(" The number of usuable bootstrap runs is 3")) << run.result.out;
+  EXPECT_TRUE(run.has_line(" ERROR: the scenario file proj.scn gives 0 scenarios; at least 1 is needed"))
+      << run.result.out;
   EXPECT_EQ(run.s.read("SSBIO-1.OUT"), "");
   EXPECT_FALSE(run.has_line(" SCENARIO 1,  DETERMINISTIC RUN"));
 }

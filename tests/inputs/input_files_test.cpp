@@ -27,6 +27,37 @@ TEST_F(BinaryFiles, DecodesLittleEndianSinglesAndWidensThem) {
   EXPECT_EQ(v[1], -0.10000000149011612);
 }
 
+TEST_F(BinaryFiles, ValuesThatAreNotFiniteAreRefusedUnlessNotANumberIsAllowed) {
+  // Value 2 of record 2: quiet NaN 0x7FC00000, +inf 0x7F800000, -inf 0xFF800000.
+  const struct {
+    std::string bytes;
+    bool nan;
+    const char* shown;
+  } cases[] = {{std::string("\x00\x00\xC0\x7F", 4), true, "not a number"},
+               {std::string("\x00\x00\x80\x7F", 4), false, "inf"},
+               {std::string("\x00\x00\x80\xFF", 4), false, "-inf"}};
+  const std::string one("\x00\x00\x80\x3F", 4);  // 1.0f
+  for (const auto& k : cases) {
+    write("v.bin", one + one + one + k.bytes);
+    std::vector<double> v;
+    const auto lines = fatal_lines([&] { read_binary_record(dir + "/v.bin", "v.bin", 2, 2, v); });
+    ASSERT_EQ(lines.size(), 1u) << k.shown;
+    EXPECT_EQ(lines[0], std::string("ERROR: binary file v.bin, record 2: value 2 of the record is ") +
+                            k.shown + "; only finite numbers are accepted");
+    // The catch file keeps not-a-number values for its floor; infinities stay refused.
+    bool refused = false;
+    try {
+      read_binary_record(dir + "/v.bin", "v.bin", 2, 2, v, BinaryValues::kNanAllowed);
+    } catch (const Fatal&) {
+      refused = true;
+    }
+    EXPECT_EQ(refused, !k.nan) << k.shown;
+    if (k.nan) {
+      EXPECT_TRUE(std::isnan(v[1]));
+    }
+  }
+}
+
 TEST_F(BinaryFiles, OneBoxTenAgesThirtyYearsGivesRecordsOf1200Bytes) {
   c().n_box = 1;
   c().age(2, 1) = 10;

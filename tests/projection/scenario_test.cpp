@@ -162,7 +162,7 @@ TEST_F(ScenarioFile, ShortRecordTakesItsMissingValuesFromTheNextLines) {
 TEST(OpenFiles, CreatesNineTablesPerBoxAndEmptiesOldOnes) {
   for (int n_box : {1, 2}) {
     const std::string dir = testing::scratch_dir("open");
-    testing::write_file(dir + "/s.scn", "0\n");
+    testing::write_file(dir + "/s.scn", "1\n");
     testing::write_file(dir + "/SSBIO-1.OUT", "old contents\n");
     Ctx h(dir);
     testing::basic_settings(h.ctx.cntrl, n_box, 3, 5, 1, 4, 1, 1);
@@ -175,7 +175,7 @@ TEST(OpenFiles, CreatesNineTablesPerBoxAndEmptiesOldOnes) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/BENCH-" + std::to_string(n_box) + ".OUT"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/Fcurr-1.OUT"));
     EXPECT_EQ(std::filesystem::file_size(dir + "/SSBIO-1.OUT"), 0u);
-    EXPECT_EQ(h.ctx.cntrl.n_scenarios, 0);
+    EXPECT_EQ(h.ctx.cntrl.n_scenarios, 1);
     std::filesystem::remove_all(dir);
   }
 }

@@ -111,6 +111,7 @@ const ReadCase kReadCases[] = {
      "'abcdefghijklmnopqrstuvwxyz0123'"},
     {"an empty line before the values", "\n   \n7 8", {"ii"}, "7 8"},
     {"carriage returns of DOS files are dropped", "1\r\n2\r\n", {"i", "i"}, "1 | 2"},
+    {"byte-order mark at the start of the text is skipped", "\xEF\xBB\xBF" "7 8", {"ii"}, "7 8"},
     {"mixed kinds in one statement", "3 2.5D0 name.dat", {"irc"}, "3 2.5 'name.dat'"},
 };
 
@@ -252,6 +253,30 @@ TEST(FreeReaderText, PadAndTrim) {
   EXPECT_EQ(pad("abcdef", 3), "abc");
   EXPECT_EQ(trim_right("ab  \t "), "ab");
   EXPECT_EQ(trim_right("   "), "");
+}
+
+// What the user writes must be finite; the program's own tables, read back, may hold NaN.
+TEST(ReaderRealValues, FiniteOnlyRefusesEverySpellingTheReaderAccepts) {
+  for (const char* text : {"nan", "NaN", "-nan", "inf", "+Inf", "-INF", "Infinity", "-infinity"}) {
+    std::istringstream any_in(std::string("1 ") + text);
+    FreeReader any(any_in, "SSBIO-1.OUT");
+    EXPECT_NE(run(any, {"rr"}), "") << text;
+
+    std::istringstream in(std::string("1 ") + text);
+    FreeReader finite(in, "naa.txt", RealValues::kFiniteOnly);
+    try {
+      run(finite, {"rr"});
+      ADD_FAILURE() << text << ": accepted";
+    } catch (const Fatal& e) {
+      ASSERT_EQ(e.lines().size(), 1u);
+      EXPECT_EQ(e.lines()[0],
+                std::string("ERROR: cannot read naa.txt at line 1: '") + text +
+                    "' is not a finite number");
+    }
+  }
+  std::istringstream in("1.5 -2E3 0.1000-119");
+  FreeReader finite(in, "naa.txt", RealValues::kFiniteOnly);
+  EXPECT_EQ(run(finite, {"rrr"}), "1.5 -2000 1e-120");
 }
 
 }  // namespace
