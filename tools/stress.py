@@ -131,7 +131,8 @@ def rewrite_scenarios(n_scen, n_years):
 
 def make_case(folder, case, size):
     for name in os.listdir(EXAMPLE):
-        shutil.copy(os.path.join(EXAMPLE, name), folder)
+        if os.path.isfile(os.path.join(EXAMPLE, name)):  # not the sources' subfolder
+            shutil.copy(os.path.join(EXAMPLE, name), folder)
     lines, g = data_lines(read(CONTROL))
     first, last, proj_end = (int(x) for x in lines[g[G_YEARS]].split())
     n_scen, n_years = CASES["scenarios"][0], proj_end - last
