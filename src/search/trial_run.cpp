@@ -312,7 +312,8 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     std::string cause;
     for (const std::string& l : split_lines(slurp(marker.string())))
       if (l.rfind("Cause:", 0) == 0) cause = l;
-    why.push_back("it left a RUN-INCOMPLETE file" + (cause.empty() ? std::string() : " (" + cause + ")"));
+    why.push_back("it left a RUN-INCOMPLETE file" +
+                  (cause.empty() || !error_line.empty() ? std::string() : " (" + cause + ")"));
   }
   report::RunData data;
   if (why.empty()) {
@@ -328,10 +329,19 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     for (const std::string& w : why) lines.push_back("  " + w);
     const std::string console = slurp(log);
     if (console.find("standard input ended") != std::string::npos ||
-        console.find("cannot read standard input") != std::string::npos)
-      lines.push_back("The program asked a question that the answers do not cover: give --answers FILE "
-                      "with what a run of this folder is given on standard input (first line the "
-                      "control-file name).");
+        console.find("cannot read standard input") != std::string::npos) {
+      // The question it asked: the last console lines before the error.
+      std::vector<std::string> asked;
+      for (const std::string& l : split_lines(console)) {
+        if (l.find("ERROR:") != std::string::npos) break;
+        if (l.find_first_not_of(' ') != std::string::npos) asked.push_back(l);
+      }
+      if (asked.size() > 3) asked.erase(asked.begin(), asked.end() - 3);
+      lines.push_back("The program asked a question that the answers do not cover:");
+      for (const std::string& l : asked) lines.push_back("  " + l);
+      lines.push_back("Give --answers FILE with what a run of this folder is given on standard input "
+                      "(first line the control-file name).");
+    }
     else if (error_line.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0)
       lines.push_back("It stopped without a message: an answer beginning with N to the question on "
                       "differing spawner-recruit relations stops it.");
