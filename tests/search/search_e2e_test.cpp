@@ -39,6 +39,17 @@ std::map<std::string, std::string> snapshot(const Scratch& dir) {
 }
 
 // The criterion as counted here: the worst yearly probability over the judged years.
+// A failed program run's scratch folder is kept and named in the message; returns its path
+// after removing it.
+std::string remove_kept(const RunResult& r) {
+  const std::size_t at = r.err.find("its folder: ");
+  if (at == std::string::npos) return "";
+  const std::string kept = r.err.substr(at + 12, r.err.find(" (kept)", at) - at - 12);
+  const bool was_there = fs::is_directory(kept);
+  fs::remove_all(fs::path(kept).parent_path());
+  return was_there ? kept : "(missing) " + kept;
+}
+
 struct Criterion {
   bool risk = true;  // P(SSB < level) at most prob; else P(SSB >= level) at least prob
   double level = 0, prob = 0;
@@ -235,11 +246,9 @@ TEST_P(SearchStopsOnAFailedRun, WithTheProgramsMessageAndExitStatusTwo) {
   EXPECT_EQ(r.out.find("passes"), std::string::npos) << r.out;  // nothing was judged
   EXPECT_FALSE(dir.exists("search/result.csv"));
   // The failed run's folder is kept for a look, and named.
-  const std::size_t at = r.err.find("its folder: ");
-  ASSERT_NE(at, std::string::npos);
-  const std::string kept = r.err.substr(at + 12, r.err.find(" (kept)", at) - at - 12);
-  EXPECT_TRUE(fs::is_directory(kept)) << kept;
-  fs::remove_all(fs::path(kept).parent_path());
+  const std::string kept = remove_kept(r);
+  EXPECT_FALSE(kept.empty()) << r.err;
+  EXPECT_EQ(kept.rfind("(missing)", 0), std::string::npos) << kept;
 }
 
 const std::string kRealProgram = std::string("'") + HAKE_NEW_EXE + "'";
@@ -268,6 +277,36 @@ TEST(SearchAnswers, TheUsersAnswersReachEveryProgramRun) {
   const RunResult r = run_search_tool(dir, "--blim 1.5 --risk 0.1 --answers penalty.txt");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("answers: penalty.txt"), std::string::npos) << r.out;
+}
+
+// The yes/no question comes in every run of every trial scenario; the user's run answered it
+// for one scenario only.
+TEST(SearchAnswers, TheQuestionOfEveryRunAndScenarioIsAnsweredAsTheUsersRunDid) {
+  struct Case {
+    const char* answers;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"stock.ctl\nyes\nyes\nyes\nyes\nyes\n", 0, "Found: "},
+      {"stock.ctl\n", 2, "asked a question that the answers do not cover"},
+      {"stock.ctl\nno\n", 2, "It stopped without a message"},
+  };
+  for (const Case& c : cases) {
+    Scratch dir("search");
+    dir.write(two_box_stock_files());
+    dir.write("answers.txt", c.answers);
+    const RunResult r = run_search_tool(dir, "--box 2 --blim 1.5 --risk 0.25 --per-run 3");
+    EXPECT_EQ(r.status, c.status) << c.answers << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    remove_kept(r);
+    if (c.status != 0) continue;
+    // Three trial scenarios a program run after the first: 4 + 1 runs in each.
+    EXPECT_NE(r.out.find("program run 2: 3 trials"), std::string::npos) << r.out;
+    const auto row = csv_row(dir.read("search/result.csv"), 1);
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_EQ(row[1], "2");
+  }
 }
 
 struct UsageCase {

@@ -45,6 +45,39 @@ inline std::map<std::string, std::string> search_stock_files() {
   };
 }
 
+// The same stock in two boxes whose spawner-recruit relations differ (constant recruitment in
+// box 1, Beverton-Holt in box 2), with 4 bootstrap runs, projected 2004-2006: the program asks
+// whether to continue in every run of every scenario. The user's answers are those of a run of
+// the one scenario of proj.scn.
+inline std::map<std::string, std::string> two_box_stock_files() {
+  std::string naa, faa, waa, caa, dis;
+  for (int b = 1; b <= 2; ++b) {
+    const std::string B = " " + std::to_string(b);
+    naa += B + " 2001 1000 700 450 600\n" + B + " 2002 1010 680 435 575\n" + B + " 2003 1020 660 420 550\n";
+    for (int y = 2001; y <= 2003; ++y) {
+      const std::string Y = " " + std::to_string(y);
+      faa += B + Y + " 0.1 0.25 0.3 0.3\n";
+      caa += B + " 1" + Y + " 80 140 110 150\n";
+      dis += B + " 1" + Y + " 0 0 0 0\n";
+    }
+    for (int g = 0; g <= 1; ++g)
+      for (int y = 2001; y <= 2003; ++y) waa += B + " " + std::to_string(g) + " " + std::to_string(y) + " 0.2 0.5 0.9 1.4\n";
+  }
+  const std::string box = "1\n6.0\n1 1 1 1\n1 50 0.2 0 1 1e-5 3 0 0\n1 50 0.2 0 1 1e-5 3 6 0\n";
+  return {
+      {"stock.ctl", "# two-box search test stock\n1\n2\n4\n80\n-7\n0\n1\n0\n0.5\n2\n2001 2003 2006\n1 4 4\n0 0\n"
+                    "2001 2003 2001 2003\n1\n" + box + box +
+                    "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
+                    "-1 none\n0 discard.txt\n"},
+      {"proj.scn", "1\n1 1 1e6 1e6 1e6\n2 1 1e6 1e6 1e6\n0\n1 1 0.3 0.3 0.3\n2 1 0.3 0.3 0.3\n-1\n"},
+      {"naa.txt", naa}, {"faa.txt", faa}, {"waa.txt", waa}, {"caa.txt", caa}, {"discard.txt", dis},
+      {"m.txt", " 1 0.2 0.2 0.2 0.2\n 2 0.2 0.2 0.2 0.2\n"},
+      {"selmod.txt", " 1 1 0.5 1 1 1\n 2 1 0.5 1 1 1\n"},
+      {"sr.txt", " 1 0 1000 0.0 0.5 0.0 0.0\n 2 -1 1100 0.2 0.5 0.0 0.0\n"},
+      {"answers.txt", "stock.ctl\nyes\nyes\nyes\nyes\nyes\n"},
+  };
+}
+
 // Runs hakecast-search on the stock in `dir` (from that folder) with `args`.
 inline RunResult run_search_tool(const Scratch& dir, const std::string& args) {
   const std::string cmd = "cd '" + dir.dir().string() + "' && '" + HAKE_SEARCH_EXE + "' stock.ctl " + args +
