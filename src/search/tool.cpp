@@ -416,7 +416,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     out << "criterion: " << c.criterion() << "\n";
     out.flush();
 
-    RunnerSettings rs{program, answers, spec, crit, opt.keep_work};
+    RunnerSettings rs{program, answers, spec, crit, opt.keep_work, is_release_201(program)};
     TrialRunner runner(run, rs);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;

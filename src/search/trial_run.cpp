@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -201,15 +202,28 @@ std::vector<std::string> read_answers(const std::string& file, const std::string
 }
 
 std::string trial_answers(const std::vector<std::string>& user, const std::string& control_name,
-                          int runs, int scenarios) {
+                          int runs, int scenarios, bool name_line) {
   const char quote = control_name.find('\'') == std::string::npos ? '\'' : '"';
-  std::string text = quote + control_name + quote + "\n";
+  std::string text = name_line ? quote + control_name + quote + "\n" : std::string();
   for (std::size_t i = 1; i < user.size(); ++i) text += user[i] + "\n";
   const std::string word = word_answer(user);
   const std::size_t a = word.find_first_not_of(" \t,");
   if (a != std::string::npos && word[a] != 'n' && word[a] != 'N')
     for (int i = 0; i < runs * scenarios; ++i) text += word + "\n";
   return text;
+}
+
+bool is_release_201(const std::string& program) {
+  std::string quoted = "'";
+  for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  FILE* p = ::popen((quoted + " --version 2>/dev/null </dev/null").c_str(), "r");
+  if (p == nullptr) return false;
+  std::string text;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) text += buf;
+  ::pclose(p);
+  return text.find(" 2.01") != std::string::npos;
 }
 
 std::string find_program(const std::string& name, const std::string& own_dir) {
@@ -247,6 +261,8 @@ void TrialRunner::copy_inputs() {
   // (a report or an earlier search), except the input files the control file names in them.
   for (const auto& e : fs::directory_iterator(run_.dir, ec)) {
     if (!e.is_regular_file() || program_output(e.path())) continue;
+    // Release 2.01 opens proj.ctl before it asks: only the control file given may be found.
+    if (settings_.release_201 && e.path().filename() == "proj.ctl" && run_.control_name != "proj.ctl") continue;
     fs::copy_file(e.path(), fs::path(work_) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
     if (ec) fail({"ERROR: cannot copy " + e.path().string() + " to the scratch folder: " + ec.message()});
   }
@@ -278,7 +294,8 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
   const std::string log = (fs::path(root_) / ("console-" + tag + ".txt")).string();
   {
     std::ofstream a(answers, std::ios::binary | std::ios::trunc);
-    a << trial_answers(settings_.answers, run_.control_name, run_.n_loops, static_cast<int>(values.size()));
+    a << trial_answers(settings_.answers, run_.control_name, run_.n_loops, static_cast<int>(values.size()),
+                       !settings_.release_201 || run_.control_name != "proj.ctl");
   }
 
   // Standard input is a file, so a question the answers do not cover meets its end and the

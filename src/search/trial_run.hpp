@@ -59,8 +59,13 @@ std::vector<std::string> read_answers(const std::string& file, const std::string
 // user's answers as given, then the answer to the question asked in every run of every
 // scenario (the first word answer, when there is one and it does not stop the program)
 // repeated enough times for every run of every trial scenario.
+// Release 2.01 asks for no name when the control file is "proj.ctl" (it opens that name
+// first): then `name_line` is false and the user's first line is dropped.
 std::string trial_answers(const std::vector<std::string>& user, const std::string& control_name,
-                          int runs, int scenarios);
+                          int runs, int scenarios, bool name_line = true);
+
+// Whether `program` is release 2.01, from what it prints for --version.
+bool is_release_201(const std::string& program);
 
 // Where new-hakecast (or another program named by --program) is: a name with a slash as it
 // stands, else the folder of this executable, then PATH. "" when not found.
@@ -72,6 +77,7 @@ struct RunnerSettings {
   TrialSpec spec;
   Criterion criterion;
   bool keep = false;  // keep the scratch folder
+  bool release_201 = false;
 };
 
 class TrialRunner {

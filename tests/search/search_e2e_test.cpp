@@ -309,6 +309,28 @@ TEST(SearchAnswers, TheQuestionOfEveryRunAndScenarioIsAnsweredAsTheUsersRunDid) 
   }
 }
 
+// Release 2.01 opens proj.ctl before it asks for a name: with that name it is given none.
+TEST(SearchRelease201, RunsUnderEitherControlFileName) {
+  std::string results[2];
+  for (int i = 0; i < 2; ++i) {
+    Scratch dir("search");
+    auto files = search_stock_files();
+    if (i == 1) {
+      files["proj.ctl"] = files["stock.ctl"];
+      files.erase("stock.ctl");
+      files["answers.txt"] = "proj.ctl\n";
+    }
+    dir.write(files);
+    const std::string cmd = "cd '" + dir.dir().string() + "' && '" + HAKE_SEARCH_EXE + "' " +
+                            (i == 0 ? "stock.ctl" : "proj.ctl") + " --blim 1.5 --risk 0.1 --program '" +
+                            HAKE_OLD_EXE + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << (i == 0 ? "stock.ctl" : "proj.ctl");
+    results[i] = dir.read("search/result.csv");
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_NE(results[0].find("\ncatch,1,1,"), std::string::npos) << results[0];
+}
+
 struct UsageCase {
   std::string args;
   const char* says;
