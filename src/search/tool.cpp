@@ -150,7 +150,8 @@ std::vector<std::string> outcome_lines(const Context& c, const SearchResult& r) 
                   trial_words(c, r.next) + ".");
       break;
     case Outcome::NotAttainable:
-      v.push_back("Not attainable: even a " + noun + " of 0 fails the criterion: " + trial_words(c, r.found) +
+      v.push_back(std::string("Not attainable: even ") + (c.opt.vary == Vary::Catch ? "a" : "an") + " " + noun +
+                  " of 0 fails the criterion: " + trial_words(c, r.found) +
                   ". No value meets it.");
       break;
     case Outcome::NeverBinds:
@@ -187,7 +188,7 @@ std::string result_txt(const Context& c, const SearchResult& r) {
     s << "found.scn is the scenario file of the value found, ready to run.\n";
   }
   s << "\n" << r.trials.size() << " trials in " << r.program_runs << " program run" << (r.program_runs == 1 ? "" : "s")
-    << ", " << report::fixed(c.seconds, 1) << " s; every trial is in search.csv.\n";
+    << ", " << report::fixed(c.seconds, 2) << " s; every trial is in search.csv.\n";
   return s.str();
 }
 
@@ -446,7 +447,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     report::write_outputs(out_dir, files);
     for (const std::string& l : outcome_lines(c, res)) out << l << "\n";
     out << res.trials.size() << " trials in " << res.program_runs << " program run"
-        << (res.program_runs == 1 ? "" : "s") << ", " << report::fixed(c.seconds, 1) << " s; written to "
+        << (res.program_runs == 1 ? "" : "s") << ", " << report::fixed(c.seconds, 2) << " s; written to "
         << out_dir << "\n";
     return res.outcome == Outcome::Found ? 0 : 1;
   } catch (const Fatal& e) {

@@ -260,7 +260,8 @@ void TrialRunner::copy_inputs() {
   // Every file beside the control file but the program's outputs; folders are left out
   // (a report or an earlier search), except the input files the control file names in them.
   for (const auto& e : fs::directory_iterator(run_.dir, ec)) {
-    if (!e.is_regular_file() || program_output(e.path())) continue;
+    std::error_code kind;
+    if (!e.is_regular_file(kind) || program_output(e.path())) continue;
     // Release 2.01 opens proj.ctl before it asks: only the control file given may be found.
     if (settings_.release_201 && e.path().filename() == "proj.ctl" && run_.control_name != "proj.ctl") continue;
     fs::copy_file(e.path(), fs::path(work_) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
@@ -280,7 +281,7 @@ void TrialRunner::copy_inputs() {
 std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& values, int program_run) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(work_, ec))
-    if (e.is_regular_file() && program_output(e.path())) fs::remove(e.path(), ec);
+    if (e.is_regular_file(ec) && program_output(e.path())) fs::remove(e.path(), ec);
 
   const TrialSpec& spec = settings_.spec;
   {

@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Every run is below 5 even with no fishing.
         EdgeCase{"EvenZeroCatchFails", "--blim 5 --risk 0.1", "Not attainable: even a catch of 0 fails",
                  "catch,1,1,NA,NA,NA,0,1", trial(0, 2.0), {true, 5, 0.1}, false},
-        EdgeCase{"EvenZeroFFails", "--vary f --blim 5 --risk 0.1", "Not attainable: even a F of 0 fails",
+        EdgeCase{"EvenZeroFFails", "--vary f --blim 5 --risk 0.1", "Not attainable: even an F of 0 fails",
                  "f,1,1,NA,NA,NA,0,1", trial(1e15, 0), {true, 5, 0.1}, false},
         EdgeCase{"CatchNeverBindsBelowTheFCap", "--blim 0.001 --risk 0.1 --f-cap 1.5",
                  "does not bind below the cap", "catch,1,1,Inf,0,2004,NA,NA", trial(1e15, 1.5), {true, 0.001, 0.1},
