@@ -134,8 +134,13 @@ std::string result_csv(const Context& c, const SearchResult& r) {
 }
 
 std::string trial_words(const Context& c, const Trial& t) {
-  return c.measure() + " = " + prob_text(t.result.judged.value) + " in " + c.year(t.result.judged.year) + " (" +
-         std::to_string(t.result.judged.runs) + " bootstrap runs)";
+  const double v = t.result.judged.value;
+  // No run on the wrong side in any year: no single year binds.
+  const bool clear = c.crit.kind == Criterion::Kind::Risk ? v == 0.0 : v == 1.0;
+  const std::string where = clear ? "every year " + calendar_range(c.run, c.crit.first, c.crit.last)
+                                  : c.year(t.result.judged.year);
+  return c.measure() + " = " + prob_text(v) + " in " + where + " (" + std::to_string(t.result.judged.runs) +
+         " bootstrap runs)";
 }
 
 // The outcome in a few lines: the console and result.txt say the same.
