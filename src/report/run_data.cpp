@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "control/control.hpp"
@@ -139,24 +140,6 @@ int announced_scenarios(const std::string& path) {
   }
 }
 
-// First console line that reports an error, with its number; "" when none.
-std::string console_error(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) fail("cannot open the console log " + path);
-  int no = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++no;
-    const std::size_t a = line.find_first_not_of(' ');
-    // The control-file prompt reports a name it cannot open and asks again: not fatal.
-    if (a != std::string::npos && line.compare(a, 6, "ERROR:") == 0 &&
-        line.compare(a, 24, "ERROR: The control file ") != 0) {
-      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      return path + ", line " + std::to_string(no) + ": " + line.substr(a);
-    }
-  }
-  return "";
-}
-
 // Which program wrote a console log, from its banner; "" when it does not say.
 std::string console_program(const std::string& path) {
   std::ifstream in(path);
@@ -186,6 +169,23 @@ void read_bench(BoxData& box, const std::string& path) {
 
 }  // namespace
 
+std::string console_error(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) fail("cannot open the console log " + path);
+  int no = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++no;
+    const std::size_t a = line.find_first_not_of(' ');
+    // The control-file prompt reports a name it cannot open and asks again: not fatal.
+    if (a != std::string::npos && line.compare(a, 6, "ERROR:") == 0 &&
+        line.compare(a, 24, "ERROR: The control file ") != 0) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      return path + ", line " + std::to_string(no) + ": " + line.substr(a);
+    }
+  }
+  return "";
+}
+
 int record_width(const std::string& path) {
   std::ifstream in(path);
   if (!in) fail("cannot open the table " + path);
@@ -206,26 +206,38 @@ int record_width(const std::string& path) {
   return width;
 }
 
+namespace {
+// The control phase asks for the name on the console and may pause once for ENTER.
+std::string control_answers(const std::string& control_path) {
+  const std::string name = fs::path(control_path).filename().string();
+  const char quote = name.find('\'') == std::string::npos ? '\'' : '"';
+  return quote + name + quote + "\n\n";
+}
+}  // namespace
+
+ControlPhase::ControlPhase(const std::string& control_path)
+    : answers_(control_answers(control_path)),
+      console_(answers_, discarded_),
+      ctx_(console_, fs::path(control_path).parent_path().string()) {
+  control(ctx_);
+}
+
 ControlYears read_control_years(const std::string& control_path) {
   const fs::path p(control_path);
   if (!fs::is_regular_file(p)) fail("the control file " + control_path + " does not exist");
   const std::string name = p.filename().string();
   if (name.size() > 30)
     fail("the control file name " + name + " is longer than the 30 characters a run accepts");
-  // The control phase asks for the name on the console and may pause once for ENTER.
-  const char quote = name.find('\'') == std::string::npos ? '\'' : '"';
-  std::istringstream answers(quote + name + quote + "\n\n");
-  std::ostringstream discarded;
-  Console console(answers, discarded);
-  RunContext ctx(console, p.parent_path().string());
+  std::unique_ptr<ControlPhase> phase;
   try {
-    control(ctx);
+    phase = std::make_unique<ControlPhase>(control_path);
   } catch (const Fatal& stop) {
     std::vector<std::string> lines{"ERROR: cannot take the years from the control file " +
                                    control_path + ":"};
     for (const auto& l : stop.lines()) lines.push_back("  " + l);
     throw Fatal(lines);
   }
+  const RunContext& ctx = phase->ctx();
   ControlYears y;
   y.first_year = ctx.cntrl.year(YearSlot::kFirstCalendar);
   y.last_assessment = ctx.cntrl.year(YearSlot::kLastData);

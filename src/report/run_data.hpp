@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "report/run_files.hpp"
+#include "state/context.hpp"
+#include "support/console.hpp"
 #include "state/records.hpp"
 
 namespace hake::report {
@@ -96,6 +99,25 @@ struct ControlYears {
   std::string scenario_file;  // path of the scenario file, as the run opens it
 };
 ControlYears read_control_years(const std::string& control_path);
+
+// The program's own control phase run on a control file (its prompts answered and discarded),
+// for tools that need more of the settings than the years. Throws Fatal as the program stops.
+class ControlPhase {
+ public:
+  explicit ControlPhase(const std::string& control_path);
+  RunContext& ctx() { return ctx_; }
+  const RunContext& ctx() const { return ctx_; }
+
+ private:
+  std::istringstream answers_;
+  std::ostringstream discarded_;
+  Console console_;
+  RunContext ctx_;
+};
+
+// First console line of a log that reports an error, as "LOG, line N: ERROR: ..."; "" when
+// none. The control-file prompt's "ERROR: The control file ..." is not fatal and is skipped.
+std::string console_error(const std::string& path);
 
 // The run's control file: a relative name is taken from the run directory, where the
 // programs read it.

@@ -1,0 +1,396 @@
+// Program runs in a scratch copy of the run folder. The program writes every output into its
+// working folder, so a copy is the only way to run it without touching the user's files.
+#include "search/trial_run.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "control/openfiles.hpp"
+#include "projection/scenario.hpp"
+#include "report/run_data.hpp"
+#include "report/stats.hpp"
+#include "state/statistics.hpp"
+#include "support/fatal.hpp"
+#include "support/free_reader.hpp"
+
+namespace fs = std::filesystem;
+
+namespace hake::search {
+
+namespace {
+
+[[noreturn]] void fail(std::vector<std::string> lines) { throw Fatal(std::move(lines), 2); }
+
+// Shortest text that reads back to the same double, with the exponent letter the reader knows.
+std::string number(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
+  return s;
+}
+
+// Files a program run writes: left out of the copy and cleared before every run, so that a
+// table of an earlier run can never pass for a new one.
+bool program_output(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  return ext == ".OUT" || ext == ".STA" || p.filename() == "RUN-INCOMPLETE";
+}
+
+bool inside_folder(const std::string& name) {
+  const fs::path p(name);
+  if (p.is_absolute()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    v.push_back(l);
+  }
+  return v;
+}
+
+bool is_executable(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// The first line that answers with a word (the yes/no question); "" when none.
+std::string word_answer(const std::vector<std::string>& user) {
+  for (std::size_t i = 1; i < user.size(); ++i) {
+    const std::size_t a = user[i].find_first_not_of(" \t,");
+    if (a != std::string::npos && std::isalpha(static_cast<unsigned char>(user[i][a])))
+      return user[i];
+  }
+  return "";
+}
+
+}  // namespace
+
+RunFolder read_run_folder(const std::string& control_path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(control_path, ec)) fail({"ERROR: the control file " + control_path + " does not exist"});
+  RunFolder run;
+  const fs::path p(control_path);
+  run.dir = p.parent_path().empty() ? "." : p.parent_path().string();
+  run.control_name = p.filename().string();
+  try {
+    report::ControlPhase phase(control_path);
+    RunContext& ctx = phase.ctx();
+    const Cntrl& c = ctx.cntrl;
+    run.n_box = c.n_box;
+    run.n_loops = c.n_loops;
+    run.gears = {c.n_gears(1), c.n_gears(2)};
+    run.first_calendar = c.year(YearSlot::kFirstCalendar);
+    run.last_assessment = c.year(YearSlot::kLastData);
+    run.years = c.year(YearSlot::kLast);
+    run.scenario_name = trim_right(c.q_file.name);
+    for (const FileSetting* f : {&c.q_file, &c.n_file, &c.f_file, &c.w_file, &c.c_file, &c.m_file,
+                                 &c.s_file, &c.r_file, &c.t_file, &c.d_file})
+      if (f->kind != -1) run.named_files.push_back(trim_right(f->name));
+    open_scenario_file(ctx);
+    create_project_arrays(ctx.cntrl, ctx.stats);
+    read_scenario(ctx, 1);
+    const int P = run.projection_years();
+    for (int b = 1; b <= run.n_box; ++b) {
+      const std::size_t bi = static_cast<std::size_t>(b - 1);
+      for (int g = 1; g <= run.gears[bi]; ++g) {
+        std::vector<double> q, f;
+        for (int y = 1; y <= P; ++y) {
+          q.push_back(ctx.stats.quota(b, g, y));
+          f.push_back(ctx.stats.fmax(b, g, y));
+        }
+        run.quota[bi].push_back(q);
+        run.fmax[bi].push_back(f);
+      }
+    }
+  } catch (const Fatal& e) {
+    Fatal again(e.lines(), 2);
+    again.locate(e.file(), e.line());
+    throw again;
+  }
+  if (run.projection_years() < 1) fail({"ERROR: the control file " + control_path + " gives no projection year"});
+  if (!inside_folder(run.scenario_name))
+    fail({"ERROR: the control file " + control_path + " names its scenario file " + run.scenario_name +
+              " outside the run folder;",
+          "the search writes its trial scenarios in a scratch copy of the run folder: name a scenario",
+          "file in the run folder"});
+  return run;
+}
+
+std::string scenario_text(const RunFolder& run, const TrialSpec& spec, const std::vector<double>& values,
+                          const std::vector<std::string>& heading) {
+  std::ostringstream out;
+  for (const std::string& h : heading) out << "# " << h << "\n";
+  out << values.size() << "\n";
+  const int P = run.projection_years();
+  for (std::size_t s = 0; s < values.size(); ++s) {
+    const double v = values[s];
+    out << "# scenario " << s + 1 << ": " << (spec.vary == Vary::Catch ? "catch " : "F ") << value_text(v)
+        << "\n";
+    for (int block = 0; block < 2; ++block) {
+      for (int b = 1; b <= run.n_box; ++b) {
+        const std::size_t bi = static_cast<std::size_t>(b - 1);
+        const auto& limits = block == 0 ? run.quota[bi] : run.fmax[bi];
+        for (int g = 1; g <= run.gears[bi]; ++g) {
+          out << b << " " << g;
+          for (int y = 1; y <= P; ++y) {
+            double x = limits[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(y - 1)];
+            if (b == spec.box && g == spec.fleet && y >= spec.from) {
+              const bool catches = spec.vary == Vary::Catch;
+              if (block == 0)
+                x = catches && v != kCapOnly ? v : kNoCatchLimit;
+              else
+                x = catches ? spec.f_cap : v;
+            }
+            out << " " << number(x);
+          }
+          out << "\n";
+        }
+      }
+      out << (block == 0 ? "0\n" : "-1\n");
+    }
+  }
+  return out.str();
+}
+
+std::vector<std::string> read_answers(const std::string& file, const std::string& run_dir,
+                                      std::string& source) {
+  source.clear();
+  std::string path = file;
+  if (path.empty()) {
+    for (const char* name : {"answers.txt", "stdin.txt"})
+      if (fs::is_regular_file(fs::path(run_dir) / name)) {
+        path = (fs::path(run_dir) / name).string();
+        break;
+      }
+    if (path.empty()) return {};
+  } else if (!fs::is_regular_file(path)) {
+    fail({"ERROR: the answers file " + path + " does not exist"});
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail({"ERROR: cannot read the answers file " + path});
+  source = path;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return split_lines(s.str());
+}
+
+std::string trial_answers(const std::vector<std::string>& user, const std::string& control_name,
+                          int runs, int scenarios, bool name_line) {
+  const char quote = control_name.find('\'') == std::string::npos ? '\'' : '"';
+  std::string text = name_line ? quote + control_name + quote + "\n" : std::string();
+  for (std::size_t i = 1; i < user.size(); ++i) text += user[i] + "\n";
+  const std::string word = word_answer(user);
+  const std::size_t a = word.find_first_not_of(" \t,");
+  if (a != std::string::npos && word[a] != 'n' && word[a] != 'N')
+    for (int i = 0; i < runs * scenarios; ++i) text += word + "\n";
+  return text;
+}
+
+bool is_release_201(const std::string& program) {
+  std::string quoted = "'";
+  for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  FILE* p = ::popen((quoted + " --version 2>/dev/null </dev/null").c_str(), "r");
+  if (p == nullptr) return false;
+  std::string text;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p) != nullptr) text += buf;
+  ::pclose(p);
+  return text.find(" 2.01") != std::string::npos;
+}
+
+std::string find_program(const std::string& name, const std::string& own_dir) {
+  if (name.find('/') != std::string::npos) return is_executable(name) ? name : "";
+  if (!own_dir.empty() && is_executable(fs::path(own_dir) / name)) return (fs::path(own_dir) / name).string();
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return "";
+  std::istringstream dirs(path);
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && is_executable(fs::path(d) / name)) return (fs::path(d) / name).string();
+  return "";
+}
+
+TrialRunner::TrialRunner(const RunFolder& run, RunnerSettings settings)
+    : run_(run), settings_(std::move(settings)) {
+  std::string tmpl = (fs::temp_directory_path() / "hakecast-search-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr)
+    fail({"ERROR: cannot create a scratch folder in " + fs::temp_directory_path().string() + ": " +
+          std::strerror(errno)});
+  root_ = tmpl;
+  work_ = (fs::path(root_) / "work").string();
+  fs::create_directories(work_);
+  copy_inputs();
+}
+
+TrialRunner::~TrialRunner() {
+  if (settings_.keep) return;
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void TrialRunner::copy_inputs() {
+  std::error_code ec;
+  // Every file beside the control file but the program's outputs; folders are left out
+  // (a report or an earlier search), except the input files the control file names in them.
+  for (const auto& e : fs::directory_iterator(run_.dir, ec)) {
+    std::error_code kind;
+    if (!e.is_regular_file(kind) || program_output(e.path())) continue;
+    // Release 2.01 opens proj.ctl before it asks: only the control file given may be found.
+    if (settings_.release_201 && e.path().filename() == "proj.ctl" && run_.control_name != "proj.ctl") continue;
+    fs::copy_file(e.path(), fs::path(work_) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) fail({"ERROR: cannot copy " + e.path().string() + " to the scratch folder: " + ec.message()});
+  }
+  if (ec) fail({"ERROR: cannot list the run folder " + run_.dir + ": " + ec.message()});
+  for (const std::string& name : run_.named_files) {
+    if (!inside_folder(name) || fs::path(name).parent_path().empty()) continue;
+    const fs::path from = fs::path(run_.dir) / name;
+    if (!fs::is_regular_file(from, ec)) continue;  // the program reports it as the run does
+    fs::create_directories((fs::path(work_) / name).parent_path(), ec);
+    fs::copy_file(from, fs::path(work_) / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) fail({"ERROR: cannot copy " + from.string() + " to the scratch folder: " + ec.message()});
+  }
+}
+
+std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& values, int program_run) {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(work_, ec))
+    if (e.is_regular_file(ec) && program_output(e.path())) fs::remove(e.path(), ec);
+
+  const TrialSpec& spec = settings_.spec;
+  {
+    std::ofstream scn(fs::path(work_) / run_.scenario_name, std::ios::binary | std::ios::trunc);
+    scn << scenario_text(run_, spec, values,
+                         {"trial scenarios of hakecast-search, program run " + std::to_string(program_run)});
+    if (!scn) fail({"ERROR: cannot write the trial scenario file in " + work_});
+  }
+  const std::string tag = std::to_string(program_run);
+  const std::string answers = (fs::path(root_) / ("answers-" + tag + ".txt")).string();
+  const std::string log = (fs::path(root_) / ("console-" + tag + ".txt")).string();
+  {
+    std::ofstream a(answers, std::ios::binary | std::ios::trunc);
+    a << trial_answers(settings_.answers, run_.control_name, run_.n_loops, static_cast<int>(values.size()),
+                       !settings_.release_201 || run_.control_name != "proj.ctl");
+  }
+
+  // Standard input is a file, so a question the answers do not cover meets its end and the
+  // program stops instead of waiting.
+  const pid_t pid = ::fork();
+  if (pid < 0) fail({"ERROR: cannot start " + settings_.program + ": " + std::strerror(errno)});
+  if (pid == 0) {
+    const int in = ::open(answers.c_str(), O_RDONLY);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(work_.c_str()) != 0 || in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(out, 2) < 0)
+      ::_exit(126);
+    ::execl(settings_.program.c_str(), settings_.program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+
+  std::vector<std::string> why;
+  if (WIFSIGNALED(status))
+    why.push_back("it was ended by signal " + std::to_string(WTERMSIG(status)));
+  else if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    why.push_back("it could not be started");
+  else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+    why.push_back("it ended with exit status " + std::to_string(WEXITSTATUS(status)));
+  const std::string error_line = report::console_error(log);
+  if (!error_line.empty()) why.push_back(error_line);
+  const fs::path marker = fs::path(work_) / "RUN-INCOMPLETE";
+  if (fs::exists(marker)) {
+    std::string cause;
+    for (const std::string& l : split_lines(slurp(marker.string())))
+      if (l.rfind("Cause:", 0) == 0) cause = l;
+    why.push_back("it left a RUN-INCOMPLETE file" +
+                  (cause.empty() || !error_line.empty() ? std::string() : " (" + cause + ")"));
+  }
+  report::RunData data;
+  if (why.empty()) {
+    try {
+      data = report::load_run({work_, run_.control_name, log, false});
+    } catch (const Fatal& e) {
+      for (const std::string& l : e.lines()) why.push_back(l);
+    }
+  }
+  if (!why.empty()) {
+    keep();
+    std::vector<std::string> lines{"ERROR: program run " + tag + " (" + settings_.program + ") failed:"};
+    for (const std::string& w : why) lines.push_back("  " + w);
+    const std::string console = slurp(log);
+    if (console.find("standard input ended") != std::string::npos ||
+        console.find("cannot read standard input") != std::string::npos) {
+      // The question it asked: the last console lines before the error.
+      std::vector<std::string> asked;
+      for (const std::string& l : split_lines(console)) {
+        if (l.find("ERROR:") != std::string::npos) break;
+        if (l.find_first_not_of(' ') != std::string::npos) asked.push_back(l);
+      }
+      if (asked.size() > 3) asked.erase(asked.begin(), asked.end() - 3);
+      lines.push_back("The program asked a question that the answers do not cover:");
+      for (const std::string& l : asked) lines.push_back("  " + l);
+      lines.push_back("Give --answers FILE with what a run of this folder is given on standard input "
+                      "(first line the control-file name).");
+    }
+    else if (error_line.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      lines.push_back("It stopped without a message: an answer beginning with N to the question on "
+                      "differing spawner-recruit relations stops it.");
+    lines.push_back("Its console: " + log + "; its folder: " + work_ + " (kept)");
+    fail(lines);
+  }
+
+  const report::BoxData& box = data.boxes.at(static_cast<std::size_t>(spec.box - 1));
+  if (box.boots() < 1)
+    fail({"ERROR: the run has no usable bootstrap run: the probabilities of the criterion are counted "
+          "over them"});
+  report::Levels levels;
+  if (settings_.criterion.kind == Criterion::Kind::Risk)
+    levels.blim = settings_.criterion.level;
+  else
+    levels.bpa = settings_.criterion.level;
+  const std::vector<report::RiskRow> rows = report::risk_rows(data, box, levels);
+  std::vector<TrialResult> results;
+  const int first = run_.last_assessment + spec.from;
+  for (int s = 1; s <= static_cast<int>(values.size()); ++s) {
+    TrialResult r;
+    try {
+      r.judged = judge(settings_.criterion, rows, s);
+    } catch (const Fatal& e) {
+      fail(e.lines());
+    }
+    // Catch limits are in thousands of the yield unit.
+    r.yield = report::column_quantiles(box.classes[report::kYield], s, first - 1, data.ci).median / 1000.0;
+    results.push_back(r);
+  }
+  return results;
+}
+
+}  // namespace hake::search

@@ -1,0 +1,106 @@
+// One program run of trial scenarios: the run folder copied to a scratch folder, a scenario file
+// of trial scenarios written there, the program started with the user's answers on standard
+// input, and its tables read back and judged with the report's own code. The run's own files
+// are never written.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "search/search.hpp"
+
+namespace hake::search {
+
+// What the search needs of a run folder, read once with the program's own readers.
+struct RunFolder {
+  std::string dir;           // folder of the control file ("." when it has none)
+  std::string control_name;  // file name of the control file
+  int n_box = 1, n_loops = 1;
+  std::array<int, 2> gears{};
+  int first_calendar = 0;   // calendar year of year index 1
+  int last_assessment = 0;  // year index
+  int years = 0;            // last projection year index
+  std::string scenario_name;             // as the control file names it
+  std::vector<std::string> named_files;  // every input file it names, as named
+  // Scenario 1 of the scenario file: [box-1][fleet-1][projection year-1].
+  std::array<std::vector<std::vector<double>>, 2> quota, fmax;
+  int projection_years() const { return years - last_assessment; }
+  int index(int calendar) const { return calendar - first_calendar + 1; }
+  int calendar(int index_) const { return first_calendar + index_ - 1; }
+};
+
+// Throws Fatal (status 2) with the program's own message when the control or scenario file
+// cannot be read.
+RunFolder read_run_folder(const std::string& control_path);
+
+// The fleet that varies and how.
+struct TrialSpec {
+  Vary vary = Vary::Catch;
+  int box = 1, fleet = 1;
+  int from = 1;          // first projection year (1-based) that takes the trial value
+  double f_cap = 2.0;    // F limit of the fleet while its catch varies
+};
+
+// A catch limit that never binds: the fleet fishes at its F limit.
+constexpr double kNoCatchLimit = 1e15;
+
+// Scenario file text: one scenario per value, each a copy of scenario 1 with the fleet changed
+// from the first varied year to the end. `heading` lines are written as comments first.
+std::string scenario_text(const RunFolder& run, const TrialSpec& spec, const std::vector<double>& values,
+                          const std::vector<std::string>& heading);
+
+// What a run of this folder is given on standard input: --answers FILE, else answers.txt or
+// stdin.txt in the run folder, else nothing (the control-file name alone). `source` says which.
+std::vector<std::string> read_answers(const std::string& file, const std::string& run_dir,
+                                      std::string& source);
+
+// Standard input for a program run of `scenarios` trial scenarios: the control-file name, the
+// user's answers as given, then the answer to the question asked in every run of every
+// scenario (the first word answer, when there is one and it does not stop the program)
+// repeated enough times for every run of every trial scenario.
+// Release 2.01 asks for no name when the control file is "proj.ctl" (it opens that name
+// first): then `name_line` is false and the user's first line is dropped.
+std::string trial_answers(const std::vector<std::string>& user, const std::string& control_name,
+                          int runs, int scenarios, bool name_line = true);
+
+// Whether `program` is release 2.01, from what it prints for --version.
+bool is_release_201(const std::string& program);
+
+// Where new-hakecast (or another program named by --program) is: a name with a slash as it
+// stands, else the folder of this executable, then PATH. "" when not found.
+std::string find_program(const std::string& name, const std::string& own_dir);
+
+struct RunnerSettings {
+  std::string program;
+  std::vector<std::string> answers;  // the user's, as read
+  TrialSpec spec;
+  Criterion criterion;
+  bool keep = false;  // keep the scratch folder
+  bool release_201 = false;
+};
+
+class TrialRunner {
+ public:
+  TrialRunner(const RunFolder& run, RunnerSettings settings);
+  ~TrialRunner();
+  TrialRunner(const TrialRunner&) = delete;
+  TrialRunner& operator=(const TrialRunner&) = delete;
+
+  // Runs the program once on one scenario per value. Throws Fatal (status 2) naming the
+  // program's own message when the run failed; a failed run is never judged.
+  std::vector<TrialResult> operator()(const std::vector<double>& values, int program_run);
+
+  const std::string& scratch() const { return root_; }
+  // Keep the scratch folder (a run failed: the user will want to look at it).
+  void keep() { settings_.keep = true; }
+
+ private:
+  void copy_inputs();
+  const RunFolder& run_;
+  RunnerSettings settings_;
+  std::string root_;  // scratch folder: work/ is the program's folder, logs beside it
+  std::string work_;
+};
+
+}  // namespace hake::search

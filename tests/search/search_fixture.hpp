@@ -1,0 +1,130 @@
+// A small one-box stock with 20 bootstrap runs of recruitment variability, projected 2004-2012,
+// and what the search tests do with it: run hakecast-search or new-hakecast in a scratch
+// folder, and count P(SSB < Blim) from SSBIO-1.OUT by their own reading of the table.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/run_helpers.hpp"
+
+namespace hake::testing {
+
+inline constexpr int kSearchBoots = 20;
+inline constexpr int kFirstProjection = 2004;
+inline constexpr int kProjectionYears = 9;  // 2004-2012
+
+inline std::map<std::string, std::string> search_stock_files() {
+  std::string w;
+  for (int g = 0; g <= 1; ++g)
+    for (int y = 2001; y <= 2003; ++y) w += " 1 " + std::to_string(g) + " " + std::to_string(y) + " 0.2 0.5 0.9 1.4\n";
+  return {
+      {"stock.ctl",
+       "# search test stock\n1\n1\n20\n80\n-7\n0\n1\n0\n0.5\n2\n2001 2003 2012\n1 4\n0 0\n"
+       "2001 2003 2001 2003\n1\n1\n6.0\n1 1 1 1\n1 50 0.2 0 1 1e-5 3 0 0\n1 50 0.2 0 1 1e-5 3 6 0\n"
+       "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
+       "-1 none\n0 discard.txt\n"},
+      // Scenario 1: F 0.3 with no binding catch limit.
+      {"proj.scn", "1\n1 1 1e6 1e6 1e6 1e6 1e6 1e6 1e6 1e6 1e6\n0\n1 1 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3\n-1\n"},
+      {"naa.txt", " 1 2001 1000 700 450 600\n 1 2002 1010 680 435 575\n 1 2003 1020 660 420 550\n"},
+      {"faa.txt", " 1 2001 0.1 0.25 0.3 0.3\n 1 2002 0.1 0.25 0.3 0.3\n 1 2003 0.1 0.25 0.3 0.3\n"},
+      {"waa.txt", w},
+      {"caa.txt", " 1 1 2001 80 140 110 150\n 1 1 2002 80 140 110 150\n 1 1 2003 80 140 110 150\n"},
+      {"discard.txt", " 1 1 2001 0 0 0 0\n 1 1 2002 0 0 0 0\n 1 1 2003 0 0 0 0\n"},
+      {"m.txt", " 1 0.2 0.2 0.2 0.2\n"},
+      {"selmod.txt", " 1 1 0.5 1 1 1\n"},
+      // Constant recruitment of 1000 with lognormal deviations of standard deviation 0.5.
+      {"sr.txt", " 1 0 1000 0.0 0.5 0.0 0.0\n"},
+      {"answers.txt", "stock.ctl\n"},
+  };
+}
+
+// The same stock in two boxes whose spawner-recruit relations differ (constant recruitment in
+// box 1, Beverton-Holt in box 2), with 4 bootstrap runs, projected 2004-2006: the program asks
+// whether to continue in every run of every scenario. The user's answers are those of a run of
+// the one scenario of proj.scn.
+inline std::map<std::string, std::string> two_box_stock_files() {
+  std::string naa, faa, waa, caa, dis;
+  for (int b = 1; b <= 2; ++b) {
+    const std::string B = " " + std::to_string(b);
+    naa += B + " 2001 1000 700 450 600\n" + B + " 2002 1010 680 435 575\n" + B + " 2003 1020 660 420 550\n";
+    for (int y = 2001; y <= 2003; ++y) {
+      const std::string Y = " " + std::to_string(y);
+      faa += B + Y + " 0.1 0.25 0.3 0.3\n";
+      caa += B + " 1" + Y + " 80 140 110 150\n";
+      dis += B + " 1" + Y + " 0 0 0 0\n";
+    }
+    for (int g = 0; g <= 1; ++g)
+      for (int y = 2001; y <= 2003; ++y) waa += B + " " + std::to_string(g) + " " + std::to_string(y) + " 0.2 0.5 0.9 1.4\n";
+  }
+  const std::string box = "1\n6.0\n1 1 1 1\n1 50 0.2 0 1 1e-5 3 0 0\n1 50 0.2 0 1 1e-5 3 6 0\n";
+  return {
+      {"stock.ctl", "# two-box search test stock\n1\n2\n4\n80\n-7\n0\n1\n0\n0.5\n2\n2001 2003 2006\n1 4 4\n0 0\n"
+                    "2001 2003 2001 2003\n1\n" + box + box +
+                    "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
+                    "-1 none\n0 discard.txt\n"},
+      {"proj.scn", "1\n1 1 1e6 1e6 1e6\n2 1 1e6 1e6 1e6\n0\n1 1 0.3 0.3 0.3\n2 1 0.3 0.3 0.3\n-1\n"},
+      {"naa.txt", naa}, {"faa.txt", faa}, {"waa.txt", waa}, {"caa.txt", caa}, {"discard.txt", dis},
+      {"m.txt", " 1 0.2 0.2 0.2 0.2\n 2 0.2 0.2 0.2 0.2\n"},
+      {"selmod.txt", " 1 1 0.5 1 1 1\n 2 1 0.5 1 1 1\n"},
+      {"sr.txt", " 1 0 1000 0.0 0.5 0.0 0.0\n 2 -1 1100 0.2 0.5 0.0 0.0\n"},
+      {"answers.txt", "stock.ctl\nyes\nyes\nyes\nyes\nyes\n"},
+  };
+}
+
+// Runs hakecast-search on the stock in `dir` (from that folder) with `args`.
+inline RunResult run_search_tool(const Scratch& dir, const std::string& args) {
+  const std::string cmd = "cd '" + dir.dir().string() + "' && '" + HAKE_SEARCH_EXE + "' stock.ctl " + args +
+                          " > ../search-out.txt 2> ../search-err.txt";
+  const int raw = std::system(cmd.c_str());
+  RunResult r;
+  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  const auto slurp = [](const std::filesystem::path& p) {
+    std::ifstream f(p);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  };
+  r.out = slurp(dir.dir().parent_path() / "search-out.txt");
+  r.err = slurp(dir.dir().parent_path() / "search-err.txt");
+  return r;
+}
+
+// One scenario of the stock with fleet 1's catch limit and F limit the same in every
+// projection year, written here (not by the tool) so the check is independent.
+inline std::string constant_scenario(double catch_limit, double f_limit) {
+  char buf[64];
+  std::string s = "1 1";
+  std::snprintf(buf, sizeof buf, " %.17g", catch_limit);
+  for (int p = 0; p < kProjectionYears; ++p) s += buf;
+  s += "\n0\n1 1";
+  std::snprintf(buf, sizeof buf, " %.17g", f_limit);
+  for (int p = 0; p < kProjectionYears; ++p) s += buf;
+  return s + "\n-1\n";
+}
+
+// SSB of the bootstrap runs from SSBIO-1.OUT: ssb[scenario-1][run-1][projection year-1].
+inline std::vector<std::vector<std::vector<double>>> bootstrap_ssb(const std::string& table) {
+  std::vector<std::vector<std::vector<double>>> out;
+  std::istringstream in(table);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    int s = 0, run = 0;
+    f >> s >> run;
+    std::vector<double> v;
+    for (std::string t; f >> t;) v.push_back(std::stod(t));
+    if (run == 0) continue;
+    if (static_cast<int>(out.size()) < s) out.resize(static_cast<std::size_t>(s));
+    // Years 2001-2003 are assessment years.
+    out[static_cast<std::size_t>(s - 1)].emplace_back(v.begin() + 3, v.end());
+  }
+  return out;
+}
+
+}  // namespace hake::testing
