@@ -18,6 +18,7 @@ using testing::TestRun;
 struct ScenarioFile : ::testing::Test {
   // Two boxes, 2 and 1 fleets, three projection years (years 4..6).
   void open(const std::string& text, int n_box = 2, int y2 = 3, int y3 = 6) {
+    h.reset();  // a second open starts over in the same folder
     scratch.write("proj.scn", text);
     h = std::make_unique<TestRun>(scratch);
     testing::basic_settings(*h, n_box, y2, y3, 1, 4, 2, n_box == 2 ? 1 : 0);
