@@ -28,9 +28,7 @@ using Files = std::map<std::string, std::string>;
 // One box, two fleets, ages 1-3, data 2000-2002, projected to 2004, two bootstrap runs.
 // Control-file lines: 1..18 one group each, 19..21 growth slots 0..2, 22..31 the ten files.
 hake::testing::ControlFile mini_control() {
-  hake::testing::ControlFile cf;
-  cf.layout = hake::testing::ControlFile::Layout::kPlain;
-  cf.title = "";
+  hake::testing::ControlFile cf = hake::testing::ControlFile::plain("");
   cf.boots = 2;
   cf.seed = 1234;
   cf.yr_box = 1;
@@ -50,9 +48,6 @@ hake::testing::ControlFile mini_control() {
     cf.growth_text[b] = {"1 40 0.2 -0.5 1 1e-5 3 0 0", "1 40 0.2 -0.5 1 1e-5 3 6 0",
                          "1 40 0.2 -0.5 1 1e-5 3 6 0"};
   }
-  cf.files = {"proj.scn", "naa.txt",    "faa.txt", "waa.txt", "caa.txt",
-              "m.txt",    "selmod.txt", "sr.txt",  "none",    "discard.txt"};
-  cf.kinds = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0};
   return cf;
 }
 

@@ -51,16 +51,9 @@ inline std::string le_floats(const std::vector<float>& v) {
   return out;
 }
 
-class InputsTest : public ::testing::Test {
+class InputsTest : public ScratchRunTest {
  protected:
-  ScratchDir scratch{"inputs"};
-  TestRun run_{scratch};
-  const std::string dir = scratch.str();
-  std::istringstream& in = run_.in;
-  std::ostringstream& out = run_.out;
-  RunContext& ctx() { return run_.ctx; }
-  Cntrl& c() { return run_.settings(); }
-  Statistics& st() { return run_.stats(); }
+  InputsTest() : ScratchRunTest("inputs") {}
 
   void SetUp() override { configure(2, 2, 0); }
 

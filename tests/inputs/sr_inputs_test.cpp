@@ -28,15 +28,9 @@ namespace {
 // One or two boxes, ages 1..2 (age 1 immature, age 2 mature with weight 1000 and spawning month
 // 0, so ssb(b,y) = n(b,2,y)), data from 1970, recruitment years 1971..1981. No spawner-recruit
 // file by default: each test puts the rows of `sr` in place as the reader would have.
-class SrInputsTest : public ::testing::Test {
+class SrInputsTest : public testing::ScratchRunTest {
  protected:
-  testing::ScratchDir scratch{"srinputs"};
-  testing::TestRun run_{scratch};
-  const std::string dir = scratch.str();
-  std::ostringstream& out = run_.out;
-  RunContext& ctx() { return run_.ctx; }
-  Cntrl& c() { return run_.settings(); }
-  Statistics& st() { return run_.stats(); }
+  SrInputsTest() : ScratchRunTest("srinputs") {}
 
   void SetUp() override { setup(1, 12); }
 
@@ -86,8 +80,8 @@ class SrInputsTest : public ::testing::Test {
   }
 
   void answers(const std::string& text) {
-    run_.in.str(text);
-    run_.in.clear();
+    in.str(text);
+    in.clear();
   }
 
   // Spawning stock per recruit at F = 0 of this setup, over 1000: survivors to age 2 closed

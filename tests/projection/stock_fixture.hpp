@@ -45,9 +45,7 @@ struct StockFixture {
   }
 
   ControlFile control_file() const {
-    ControlFile cf;
-    cf.layout = ControlFile::Layout::kPlain;
-    cf.title = "# projection test stock";
+    ControlFile cf = ControlFile::plain("# projection test stock");
     cf.model_type = sexes ? 3 : 1;
     cf.n_box = boxes();
     cf.boots = boots;
@@ -70,9 +68,6 @@ struct StockFixture {
         cf.growth_text[b].push_back(std::string("1 50 0.2 0 1 1e-5 3 ") + (g == 0 ? "0" : "6") +
                                     " 0");
     }
-    cf.files = {"proj.scn", "naa.txt",    "faa.txt", "waa.txt", "caa.txt",
-                "m.txt",    "selmod.txt", "sr.txt",  "none",    "discard.txt"};
-    cf.kinds = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0};
     return cf;
   }
   std::string control() const { return control_file().text(); }

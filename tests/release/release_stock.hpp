@@ -51,9 +51,7 @@ struct ReleaseStock {
   }
 
   std::string control() const {
-    ControlFile cf;
-    cf.layout = ControlFile::Layout::kPlain;
-    cf.title = "# release test stock";
+    ControlFile cf = ControlFile::plain("# release test stock");
     cf.boots = boots;
     cf.seed = seed;
     cf.yr_box = 1;

@@ -31,16 +31,9 @@ namespace {
 static_assert(kRelease201, "the release tests must be built against the 2.01 libraries");
 
 // A run context over a scratch directory with a one-box, one-fleet setting of ages 1..2.
-class Release201 : public ::testing::Test {
+class Release201 : public testing::ScratchRunTest {
  protected:
-  testing::ScratchDir scratch{"rel201"};
-  testing::TestRun run_{scratch};
-  const std::string dir = scratch.str();
-  std::istringstream& in = run_.in;
-  std::ostringstream& out = run_.out;
-  RunContext& ctx() { return run_.ctx; }
-  Cntrl& c() { return run_.settings(); }
-  Statistics& st() { return run_.stats(); }
+  Release201() : ScratchRunTest("rel201") {}
 
   void SetUp() override { setup(1, 12); }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fixtures/control_file.hpp"
+#include "projection/stock_fixture.hpp"
 #include "report_fixture.hpp"
 
 namespace hake::report {
@@ -17,30 +18,12 @@ namespace {
 
 using testing::ScratchDir;
 
-// A one-box stock, ages 1..4, assessed 2001-2003 and projected to 2012.
+// The projection tests' one-box stock (ages 1..4, assessed 2001-2003), projected to 2012.
 std::string control_text() {
-  hake::testing::ControlFile cf;
-  cf.layout = hake::testing::ControlFile::Layout::kPlain;
+  hake::testing::StockFixture stock;
+  stock.last_year = 2012;
+  hake::testing::ControlFile cf = stock.control_file();
   cf.title = "# report test stock";
-  cf.boots = 0;
-  cf.seed = -7;
-  cf.yr_box = 1;
-  cf.sex_type = 0;
-  cf.weight_type = 2;
-  cf.y0 = 2001;
-  cf.y1 = 2003;
-  cf.y2 = 2012;
-  cf.old1 = 4;
-  cf.s1 = cf.s2 = 0;
-  cf.r1 = cf.b1 = 2001;
-  cf.r2 = cf.b2 = 2003;
-  cf.gears[0] = 1;
-  cf.plus[0] = "6.0";
-  cf.maturity_text[0] = "1 1 1 1";
-  cf.growth_text[0] = {"1 50 0.2 0 1 1e-5 3 0 0", "1 50 0.2 0 1 1e-5 3 6 0"};
-  cf.files = {"proj.scn", "naa.txt",    "faa.txt", "waa.txt", "caa.txt",
-              "m.txt",    "selmod.txt", "sr.txt",  "none",    "discard.txt"};
-  cf.kinds = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0};
   return cf.text();
 }
 

@@ -17,7 +17,6 @@ class SummaryTest : public ::testing::Test {
  protected:
   RunContext& ctx() { return run_.ctx; }
   std::string console() const { return run_.console(); }
-
   std::string read_file(const std::string& name) const { return scratch_.read(name); }
   bool exists(const std::string& name) const { return scratch_.exists(name); }
 
