@@ -1,49 +1,27 @@
-// A small run for the per-recruit and benchmark tests (and the speed measurements): settings,
-// run arrays and benchmark rows of one or two boxes with uniform rates that a case then varies.
+// A small run for the per-recruit and benchmark tests, on the shared run-context builder:
+// settings, run arrays and benchmark rows of one or two boxes with uniform rates that a case
+// then varies.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "benchmarks/per_recruit.hpp"
-#include "state/context.hpp"
-#include "state/statistics.hpp"
+#include "fixtures/run_context.hpp"
 
 namespace hake::testing {
 
-struct PrRun {
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  RunContext ctx{con};
-
-  // n_box boxes (sr_box > 0 makes them the two sexes of a sex-specific run), first age `first`,
-  // plus ages plus1 and plus2; M = 0.2, full selectivity, no discards, no mixing, every age
-  // mature, observed weights of 1, spawning at the start of the year.
-  PrRun(int n_box, int first, int plus1, int plus2, int sr_box = 0, int model_type = 1) {
-    Cntrl& c = ctx.cntrl;
-    c.n_box = n_box;
-    c.model_type = model_type;
-    c.sr_box = sr_box;
-    c.sex_fraction(1) = sr_box > 0 ? 0.5 : 1.0;
-    c.sex_fraction(2) = sr_box > 0 ? 0.5 : 1.0;
-    c.n_loops = 3;
-    c.n_gears(1) = c.n_gears(2) = 1;
-    c.year(1) = 1;
-    c.year(2) = 5;
-    c.year(3) = 8;
-    c.year(4) = 2000;
-    c.age(1, 1) = c.age(1, 2) = first;
-    c.age(2, 1) = plus1;
-    c.age(2, 2) = n_box == 2 ? plus2 : 0;
-    c.weight_type = 2;
-    c.yr_box = 1;
-    c.pr_type = 1;
-    c.seed = -1234;
-    c.sr_type(1) = c.sr_type(2) = 1;
-    allocation(c, ctx.stats);
-    create_project_arrays(c, ctx.stats);
+struct PrRun : TestRun {
+  // n_box boxes (sex_box > 0 makes them the two sexes of a sex-specific run), first age
+  // `first`, plus ages plus1 and plus2; M = 0.2, full selectivity, no discards, no mixing,
+  // every age mature, observed weights of 1, spawning at the start of the year.
+  PrRun(int n_box, int first, int plus1, int plus2, int sex_box = 0, int model = 1) {
+    const double sex = sex_box > 0 ? 0.5 : 1.0;
+    boxes(n_box).model_type(model).sr_box(sex_box).sex_fractions(sex, sex).loops(3);
+    fleets(1, 1).years(5, 8, 2000).ages(first, plus1, n_box == 2 ? plus2 : 0);
+    weight_type(2).yr_box(1).pr_type(1).seed(-1234).sr_types(1, 1);
+    allocate().project_arrays();
+    const Cntrl& c = ctx.cntrl;
     for (int b = 1; b <= 2; ++b) {
       for (int a = first; a <= amax(c) + 1; ++a) {
         set_age(b, a, 1.0, 0.2, 1.0);

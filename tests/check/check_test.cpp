@@ -13,24 +13,43 @@
 #include <vector>
 
 #include "check/check.hpp"
-#include "e2e/run_helpers.hpp"
+#include "fixtures/control_file.hpp"
+#include "fixtures/scratch_dir.hpp"
 
 namespace {
 
 using hake::check::Finding;
 using hake::check::Report;
 using hake::check::Severity;
-using hake::testing::Scratch;
+using hake::testing::ScratchDir;
+constexpr auto kProgram = ScratchDir::Use::kProgram;
 using Files = std::map<std::string, std::string>;
 
 // One box, two fleets, ages 1-3, data 2000-2002, projected to 2004, two bootstrap runs.
 // Control-file lines: 1..18 one group each, 19..21 growth slots 0..2, 22..31 the ten files.
-const char* kControl =
-    "1\n1\n2\n80\n1234\n0\n1\n0\n0.5\n1\n2000 2002 2004\n1 3\n2001 2002\n2000 2002 2000 2002\n1\n"
-    "2\n3.0\n0.0 0.5 1.0\n"
-    "1 40 0.2 -0.5 1 1e-5 3 0 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n"
-    "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
-    "-1 none\n0 discard.txt\n";
+hake::testing::ControlFile mini_control() {
+  hake::testing::ControlFile cf = hake::testing::ControlFile::plain("");
+  cf.boots = 2;
+  cf.seed = 1234;
+  cf.yr_box = 1;
+  cf.sex_type = 0;
+  cf.y0 = 2000;
+  cf.y1 = 2002;
+  cf.y2 = 2004;
+  cf.old1 = cf.old2 = 3;
+  cf.s1 = 2001;
+  cf.s2 = 2002;
+  cf.r1 = cf.b1 = 2000;
+  cf.r2 = cf.b2 = 2002;
+  for (std::size_t b = 0; b < 2; ++b) {
+    cf.gears[b] = 2;
+    cf.plus[b] = "3.0";
+    cf.maturity_text[b] = "0.0 0.5 1.0";
+    cf.growth_text[b] = {"1 40 0.2 -0.5 1 1e-5 3 0 0", "1 40 0.2 -0.5 1 1e-5 3 6 0",
+                         "1 40 0.2 -0.5 1 1e-5 3 6 0"};
+  }
+  return cf;
+}
 
 // Scenario lines: 1 count; 2, 3 catch limits; 4 end; 5, 6 F limits; 7 end.
 const char* kScenario =
@@ -49,7 +68,7 @@ std::string fmt(double v) {
 // A clean run: catches follow the catch equation, half to each fleet.
 Files clean_run() {
   Files f;
-  f["mini.ctl"] = kControl;
+  f["mini.ctl"] = mini_control().text();
   f["proj.scn"] = kScenario;
   std::string naa, faa, waa, caa, dis;
   for (int y = 0; y < 3; ++y) {
@@ -90,18 +109,12 @@ Files clean_run() {
 // The box-2 block takes control-file lines 22..27, so the ten files are at lines 28..37.
 Files two_box_run() {
   Files f = clean_run();
-  std::istringstream in(kControl);
-  std::string ctl, l;
-  for (int i = 1; std::getline(in, l); ++i) {
-    if (i == 2) l = "2";
-    if (i == 12) l = "1 3 3";
-    if (i == 30) l = "0 t.txt";
-    ctl += l + "\n";
-    if (i == 21)
-      ctl += "2\n3.0\n0.0 0.5 1.0\n1 40 0.2 -0.5 1 1e-5 3 0 0\n1 40 0.2 -0.5 1 1e-5 3 6 0\n"
-             "1 40 0.2 -0.5 1 1e-5 3 6 0\n";
-  }
-  f["mini.ctl"] = ctl;
+  hake::testing::ControlFile cf = mini_control();
+  cf.n_box = 2;
+  cf.files[8] = "t.txt";
+  cf.kinds[8] = 0;
+  f["mini.ctl"] = cf.text();
+  std::string l;
   for (const char* name : {"naa.txt", "faa.txt", "waa.txt", "caa.txt", "discard.txt", "m.txt",
                            "selmod.txt", "sr.txt"}) {
     std::istringstream box1(f[name]);
@@ -142,7 +155,7 @@ std::string binary_abundance(int records) {
   return bytes;
 }
 
-std::string run_folder(const Scratch& s) { return (s.dir() / "mini.ctl").string(); }
+std::string run_folder(const ScratchDir& s) { return (s.dir() / "mini.ctl").string(); }
 
 struct Case {
   const char* name;
@@ -269,7 +282,7 @@ TEST_P(BrokenRun, GivesItsFinding) {
   const Case& k = GetParam();
   Files files = clean_run();
   k.change(files);
-  Scratch s("check");
+  ScratchDir s("check", kProgram);
   s.write(files);
   const Report r = hake::check::check_run(run_folder(s));
   const std::string want_file = (s.dir() / k.file).string();
@@ -291,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BrokenRun, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CleanRun, HasNoFindingAndRunsToTheEnd) {
-  Scratch s("check");
+  ScratchDir s("check", kProgram);
   s.write(clean_run());
   const Report r = hake::check::check_run(run_folder(s));
   EXPECT_TRUE(r.findings.empty()) << describe(r);
@@ -302,7 +315,7 @@ TEST(CleanRun, HasNoFindingAndRunsToTheEnd) {
 }
 
 TEST(CleanRun, TwoAreasHaveNoFinding) {
-  Scratch s("check");
+  ScratchDir s("check", kProgram);
   s.write(two_box_run());
   const Report r = hake::check::check_run(run_folder(s));
   EXPECT_TRUE(r.findings.empty()) << describe(r);
@@ -316,7 +329,7 @@ TEST(CleanRun, OneReaderErrorPerFileAndTheRestStillChecked) {
   f["naa.txt"] = set_line(f["naa.txt"], 3, "1 2009 1 1 1");
   f["faa.txt"] = set_line(f["faa.txt"], 2, "1 2001 a b c");
   f["proj.scn"] = set_line(kScenario, 6, "1 2 0.1 -2");
-  Scratch s("check");
+  ScratchDir s("check", kProgram);
   s.write(f);
   const Report r = hake::check::check_run(run_folder(s));
   std::map<std::string, int> errors;
@@ -329,7 +342,7 @@ TEST(CleanRun, OneReaderErrorPerFileAndTheRestStillChecked) {
 }
 
 TEST(CleanRun, NothingIsWrittenIntoTheFolder) {
-  Scratch s("check");
+  ScratchDir s("check", kProgram);
   const Files f = clean_run();
   s.write(f);
   hake::check::check_run(run_folder(s));
@@ -349,7 +362,7 @@ struct Cli {
 };
 
 Cli run_cli(const std::string& args) {
-  Scratch s("cli");
+  ScratchDir s("cli");
   const std::string cmd = std::string(HAKE_CHECK_EXE) + " " + args + " > " +
                           (s.dir() / "o").string() + " 2> " + (s.dir() / "e").string();
   const int raw = std::system(cmd.c_str());

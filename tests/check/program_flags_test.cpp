@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "e2e/run_helpers.hpp"
+#include "fixtures/scratch_dir.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ const FlagCase kFlags[] = {
 
 TEST(ProgramFlags, AnswerOrRefuse) {
   for (const FlagCase& k : kFlags) {
-    hake::testing::Scratch s("flags");
+    hake::testing::ScratchDir s("flags");
     const std::string cmd = "cd '" + s.dir().string() + "' && " + k.exe + " " + k.args +
                             " > o 2> e < /dev/null";
     const int raw = std::system(cmd.c_str());

@@ -2,7 +2,6 @@
 // rules, every check with its message in order, the console transcript and the retry dialogue.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,41 +9,30 @@
 #include <unistd.h>
 
 #include "control/control.hpp"
-#include "control/control_file.hpp"
+#include "fixtures/control_file.hpp"
+#include "fixtures/run_context.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {
 namespace {
 
 using hake::testing::ControlFile;
+using hake::testing::ScratchDir;
+using hake::testing::TestRun;
 namespace fs = std::filesystem;
 
 class ControlPhase : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("hake-control-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name) << text;
-  }
+  void write(const std::string& name, const std::string& text) { scratch_.write(name, text); }
 
   // Runs control with `answers` on standard input. Returns the error lines ("" when none).
   std::string run(const std::string& answers) {
-    in_.clear();
-    in_.str(answers);
-    out_.str("");
-    con_ = std::make_unique<Console>(in_, out_);
-    ctx_ = std::make_unique<RunContext>(*con_, dir_.string());
-    ctx_->cntrl.sr_penalty(1) = 1;
-    ctx_->cntrl.sr_penalty(2) = 1;
+    run_ = std::make_unique<TestRun>(scratch_, answers);
+    run_->settings().sr_penalty(1) = 1;
+    run_->settings().sr_penalty(2) = 1;
     try {
-      control(*ctx_);
+      control(run_->ctx);
     } catch (const Fatal& e) {
       EXPECT_NE(e.status(), 0);
       std::string s;
@@ -58,14 +46,11 @@ class ControlPhase : public ::testing::Test {
     return run("ctl.txt\n" + extra_answers);
   }
 
-  Cntrl& c() { return ctx_->cntrl; }
-  std::string out() const { return out_.str(); }
+  Cntrl& c() { return run_->settings(); }
+  std::string out() const { return run_->console(); }
 
-  fs::path dir_;
-  std::istringstream in_;
-  std::ostringstream out_;
-  std::unique_ptr<Console> con_;
-  std::unique_ptr<RunContext> ctx_;
+  ScratchDir scratch_{"control"};
+  std::unique_ptr<TestRun> run_;
 };
 
 TEST_F(ControlPhase, OneBoxSettingsAndDerivedIndices) {
@@ -352,7 +337,7 @@ TEST_F(ControlPhase, CommentMarkerInColumnTwoIsData) {
 TEST_F(ControlPhase, RetryDialogueUntilAFileOpens) {
   ControlFile cf;
   write("ctl.txt", cf.text());
-  fs::create_directories(dir_ / "adir");
+  fs::create_directories(scratch_.dir() / "adir");
   ASSERT_EQ(run("missing.txt\nadir\n'ctl.txt'\n"), "");
   const std::string retry =
       "\n\n\n\n"
@@ -395,7 +380,7 @@ TEST_F(ControlPhase, GroupsSpreadOverLinesWithCommentsBetween) {
   write("ctl.txt", t);
   ASSERT_EQ(run("ctl.txt\n"), "");
   Cntrl spread = std::move(c());
-  ctx_.reset();
+  run_.reset();
   ASSERT_EQ(run_file(cf), "");
   EXPECT_EQ(spread.year(2), c().year(2));
   EXPECT_EQ(spread.year(3), c().year(3));
@@ -449,10 +434,8 @@ TEST_F(ControlPhase, SlashInAGroupLeavesItemsAtZero) {
 // The record reader on its own.
 TEST(Readit, SkipsCommentsAndLeavesUnreadItems) {
   std::istringstream in("! c\n# c\n* c\n1 2 'name with blanks' 3\n! c\n4 / 9\n");
-  std::istringstream none;
-  std::ostringstream out;
-  Console con(none, out);
-  RunContext ctx(con);
+  TestRun run;
+  RunContext& ctx = run.ctx;
   FreeReader src(in, "ctl");
   int ints[3] = {0, 0, 77};
   double reals[2] = {0, 0};

@@ -184,7 +184,7 @@ TEST_F(Getf, NoFishReportedAndExcessLeftAlone) {
     EXPECT_EQ(solve(10.0, N, 0.2), 0.0);
     EXPECT_EQ(excess, 123.0);
   }
-  EXPECT_EQ(d.console_text(), " NEGATIVE OR ZERO N\n NEGATIVE OR ZERO N\n");
+  EXPECT_EQ(d.console(), " NEGATIVE OR ZERO N\n NEGATIVE OR ZERO N\n");
 }
 
 TEST_F(Getf, NeverOutsideZeroToThree) {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "control/control_file.hpp"
-#include "e2e/run_helpers.hpp"
+#include "fixtures/control_file.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "projection/stock_fixture.hpp"
 
 namespace hake {
@@ -23,7 +23,8 @@ namespace {
 
 using hake::testing::ControlFile;
 using hake::testing::RunResult;
-using hake::testing::Scratch;
+using hake::testing::ScratchDir;
+constexpr auto kProgram = ScratchDir::Use::kProgram;
 using hake::testing::StockFixture;
 
 struct Program {
@@ -43,7 +44,7 @@ std::string last_line(const RunResult& r) {
 
 // What a folder holds after a run that did not finish: the marker naming the cause, and no
 // summary of any run.
-void expect_incomplete(const Scratch& s, const std::string& cause, const std::string& who) {
+void expect_incomplete(const ScratchDir& s, const std::string& cause, const std::string& who) {
   ASSERT_TRUE(s.exists("RUN-INCOMPLETE")) << who;
   EXPECT_NE(s.read("RUN-INCOMPLETE").find(cause), std::string::npos)
       << who << ": " << s.read("RUN-INCOMPLETE");
@@ -66,7 +67,7 @@ class BadControlFile : public ::testing::TestWithParam<BadControl> {};
 TEST_P(BadControlFile, EachProgramStopsWithTheMessageBeforeAnyTableIsOpened) {
   const BadControl& c = GetParam();
   for (const Program& p : kPrograms) {
-    Scratch s("ctl");
+    ScratchDir s("ctl", kProgram);
     ControlFile cf;
     c.edit(cf);
     s.write("proj.ctl", cf.text());
@@ -139,7 +140,7 @@ const BadControl kBadControls[] = {
 INSTANTIATE_TEST_SUITE_P(Table, BadControlFile, ::testing::ValuesIn(kBadControls));
 
 TEST(BadControlFile, TypedNameLongerThanKeptIsRefused) {
-  Scratch s("ctl");
+  ScratchDir s("ctl", kProgram);
   const RunResult r = s.run(HAKE_NEW_EXE, std::string(31, 'c') + "\n");
   EXPECT_EQ(last_line(r), " ERROR: The name beginning '" + std::string(30, 'c') +
                               "' typed for the control file has 31 characters; at most 30 are kept")
@@ -148,7 +149,7 @@ TEST(BadControlFile, TypedNameLongerThanKeptIsRefused) {
 
 TEST(BadControlFile, ByteOrderMarkBeforeTheFirstCommentIsSkipped) {
   for (const Program& p : kPrograms) {
-    Scratch s("bom");
+    ScratchDir s("bom", kProgram);
     s.write("proj.ctl", "\xEF\xBB\xBF" + ControlFile{}.text());
     const RunResult r = s.run(p.exe, p.answers + "\n");
     // The control file is read to its end; the run stops later, at the missing scenario file.
@@ -184,7 +185,7 @@ class BadInputFile : public ::testing::TestWithParam<BadFile> {};
 TEST_P(BadInputFile, EachProgramStopsWithTheMessage) {
   const BadFile& c = GetParam();
   for (const Program& p : kPrograms) {
-    Scratch s("input");
+    ScratchDir s("input", kProgram);
     auto files = stock().files();
     std::string& text = files.at(c.file);
     const auto at = text.find(c.from);
@@ -236,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInputFile, ::testing::ValuesIn(kBadFiles));
 
 TEST(InputFiles, ByteOrderMarkAtTheStartOfATextFileIsSkipped) {
   for (const Program& p : kPrograms) {
-    Scratch plain("bom"), marked("bom");
+    ScratchDir plain("bom", kProgram), marked("bom", kProgram);
     auto files = stock().files();
     plain.write(files);
     const RunResult a = plain.run(p.exe, p.answers + "\n\n\n");
@@ -253,7 +254,7 @@ TEST(InputFiles, ByteOrderMarkAtTheStartOfATextFileIsSkipped) {
 
 TEST(RunOutputs, CompletedRunLeavesNoMarkerAndAFailedRunNoSummaryOfTheEarlierOne) {
   for (const Program& p : kPrograms) {
-    Scratch s("stale");
+    ScratchDir s("stale", kProgram);
     auto files = stock().files();
     s.write(files);
     const RunResult good = s.run(p.exe, p.answers + "\n\n\n");
@@ -288,7 +289,7 @@ TEST(RunOutputs, FailedWriteOfATableIsFatalAndNamesIt) {
   for (const Case& c : cases)
     for (const Program& p : kPrograms) {
       if (c.new_only && std::string(p.name) != "new-hakecast") continue;
-      Scratch s("full");
+      ScratchDir s("full", kProgram);
       s.write(stock().files());
       // A device that takes the file open but refuses every byte: a full disk.
       std::filesystem::create_symlink("/dev/full", s.path(c.file));
@@ -334,7 +335,7 @@ int signal_at_prompt(const std::string& exe, const std::filesystem::path& dir,
 TEST(RunOutputs, InterruptedRunLeavesTheMarkerNamingTheSignal) {
   for (const Program& p : kPrograms) {
     for (const int sig : {SIGINT, SIGTERM}) {
-      Scratch s("signal");
+      ScratchDir s("signal", kProgram);
       ControlFile cf;  // a sex-specific run waits for ENTER after its notice
       cf.n_box = 2;
       cf.model_type = 3;

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "control/control_file.hpp"
-#include "e2e/run_helpers.hpp"
+#include "fixtures/control_file.hpp"
+#include "fixtures/scratch_dir.hpp"
 
 namespace hake {
 namespace {
 
 using hake::testing::ControlFile;
 using hake::testing::RunResult;
-using hake::testing::Scratch;
+using hake::testing::ScratchDir;
+constexpr auto kProgram = ScratchDir::Use::kProgram;
 
 const std::string kNewExe = HAKE_NEW_EXE;
 const std::string kOldExe = HAKE_OLD_EXE;
@@ -32,7 +33,7 @@ std::vector<std::string> head(const std::vector<std::string>& v, std::size_t n) 
 }
 
 TEST(ProgramStart, BannerPromptAndEmptySelectivityFileWithoutAControlFile) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   const RunResult r = s.run(kNewExe, "");
   const auto l = r.lines();
   ASSERT_GT(l.size(), kPrompt);
@@ -64,14 +65,14 @@ TEST(ProgramStart, BannerPromptAndEmptySelectivityFileWithoutAControlFile) {
 }
 
 TEST(ProgramStart, SelectivityFileIsEmptiedAtStart) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   s.write("sel.OUT", "old contents\n");
   s.run(kNewExe, "");
   EXPECT_EQ(s.read("sel.OUT"), "");
 }
 
 TEST(ProgramStart, EarlierReleaseNamesItselfInTheSameBox) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   const RunResult r = s.run(kOldExe, "");
   const auto l = r.lines();
   ASSERT_GT(l.size(), 20u);
@@ -81,7 +82,7 @@ TEST(ProgramStart, EarlierReleaseNamesItselfInTheSameBox) {
 }
 
 TEST(ControlDialogue, RetryWithAMissingFileThenAGoodOne) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   ControlFile cf;
   s.write("proj.ctl", cf.text());
   const RunResult r = s.run(kNewExe, "missing.ctl\n\n'proj.ctl'\n");
@@ -100,7 +101,7 @@ TEST(ControlDialogue, RetryWithAMissingFileThenAGoodOne) {
 }
 
 TEST(ControlDialogue, OneBoxWithModelTypeThreeIsAnOrdinaryRun) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   ControlFile cf;
   cf.model_type = 3;
   s.write("run.ctl", cf.text());
@@ -116,7 +117,7 @@ TEST(ControlDialogue, OneBoxWithModelTypeThreeIsAnOrdinaryRun) {
 }
 
 TEST(ControlDialogue, SexSpecificNoticeReadsOneLine) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   ControlFile cf;
   cf.n_box = 2;
   cf.model_type = 3;
@@ -139,7 +140,7 @@ TEST(ControlDialogue, SexSpecificNoticeReadsOneLine) {
 }
 
 TEST(ControlDialogue, GroupsSpreadOverLinesWithCommentsBetween) {
-  Scratch s;
+  ScratchDir s("run", kProgram);
   std::string t = "! model type\n1\n# boxes\n  2\n* runs\n3\n90.\n12345\n0\n1\n2\n0.5\n0\n";
   t += "1980,\n1999\n\n  2010  last projection year\n! ages\n0 8 8\n0 0\n";
   t += "1981 1998\n1980 1997\n1\n";
@@ -175,7 +176,7 @@ class ControlStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(ControlStops, LastLinesAreTheMessageAndTheStatusIsNonZero) {
   const StopCase& c = GetParam();
-  Scratch s;
+  ScratchDir s("run", kProgram);
   ControlFile cf;
   c.edit(cf);
   s.write("stop.ctl", cf.text());

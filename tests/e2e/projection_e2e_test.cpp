@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_helpers.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "projection/stock_fixture.hpp"
 
 namespace hake {
@@ -19,14 +19,15 @@ namespace {
 using hake::testing::parse_table;
 using hake::testing::Projected;
 using hake::testing::RunResult;
-using hake::testing::Scratch;
+using hake::testing::ScratchDir;
+constexpr auto kProgram = ScratchDir::Use::kProgram;
 using hake::testing::StockFixture;
 
 const std::string kNewExe = HAKE_NEW_EXE;
 constexpr double kTableRel = 5.1e-4;  // four significant digits
 
 struct ProgramRun {
-  explicit ProgramRun(const StockFixture& f) : s("proj") {
+  explicit ProgramRun(const StockFixture& f) : s("proj", kProgram) {
     s.write(f.files());
     // A sex-specific run shows a notice and waits for ENTER.
     result = s.run(kNewExe, f.sexes ? "proj.ctl\n\n" : "proj.ctl\n");
@@ -38,7 +39,7 @@ struct ProgramRun {
     const auto v = result.lines();
     return std::find(v.begin(), v.end(), l) != v.end();
   }
-  Scratch s;
+  ScratchDir s;
   RunResult result;
 };
 
@@ -291,7 +292,7 @@ TEST(ProjectionRun, SexSpecificCatchLimitHoldsBothSexesAndTheSecondFollowsTheFir
 }
 
 // The bundled examples run to the end, and their binding catch limits hold in every run.
-std::vector<hake::testing::TableRecord> run_example(Scratch& s, const std::string& name,
+std::vector<hake::testing::TableRecord> run_example(ScratchDir& s, const std::string& name,
                                                     int values, RunResult& r) {
   const std::filesystem::path src = std::filesystem::path(HAKE_SOURCE_DIR) / "examples" / name;
   // The run's own files only: the example's source tables sit in a subfolder.
@@ -303,7 +304,7 @@ std::vector<hake::testing::TableRecord> run_example(Scratch& s, const std::strin
 }
 
 TEST(Examples, PlaiceLandingsHeldAtTheLimitInScenarioThree) {
-  Scratch s("plaice");
+  ScratchDir s("plaice", kProgram);
   RunResult r;
   const auto yld = run_example(s, "plaice", 51, r);  // 1980..2030
   ASSERT_EQ(r.status, 0) << r.out;
@@ -313,7 +314,7 @@ TEST(Examples, PlaiceLandingsHeldAtTheLimitInScenarioThree) {
 }
 
 TEST(Examples, TwoFleetsHeldToTheirJointLimitsInScenarioThree) {
-  Scratch s("twofleet");
+  ScratchDir s("twofleet", kProgram);
   RunResult r;
   const auto yld = run_example(s, "twofleet", 45, r);  // 1991..2035
   ASSERT_EQ(r.status, 0) << r.out;

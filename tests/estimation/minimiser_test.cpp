@@ -11,17 +11,15 @@
 #include <vector>
 
 #include "estimation/minimiser.hpp"
+#include "fixtures/run_context.hpp"
 #include "random/random.hpp"
 
 namespace hake {
 namespace {
 
-struct Ctx {
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  RunContext ctx{con};
-  explicit Ctx(int seed = -4711) { ctx.cntrl.seed = seed; }
+// A bare run whose random stream starts from `seed`.
+struct Ctx : testing::TestRun {
+  explicit Ctx(int start = -4711) { seed(start); }
 };
 
 // Objective recording every point it is asked about.

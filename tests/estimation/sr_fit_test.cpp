@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "estimation/sr_fit.hpp"
+#include "fixtures/run_context.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {
@@ -19,38 +20,24 @@ namespace {
 // age 2 has maturity 1, weight 1000 and spawning month 0, so ssb(b,y) = n(b,2,y) exactly.
 class SrFitTest : public ::testing::Test {
  protected:
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  RunContext ctx{con};
+  testing::TestRun run;
+  RunContext& ctx = run.ctx;
   Cntrl& c = ctx.cntrl;
   Statistics& st = ctx.stats;
 
   void setup(int years, int n_box = 1, int sr_box = 0) {
-    if (st.n.exists()) release_run_arrays(st);
-    c.n_box = n_box;
-    c.sr_box = sr_box;
-    c.n_loops = 1;
-    c.seed = -12345;
-    c.year(1) = 1;
-    c.year(2) = years;
-    c.year(3) = years + 1;
-    c.year(4) = 1970;
-    c.weight_type = 2;  // data-year weights stay as given
-    c.errortype = 1;
+    run.boxes(n_box).sr_box(sr_box).loops(1).seed(-12345).years(years, years + 1, 1970);
+    run.weight_type(2);  // data-year weights stay as given
+    run.errortype(1).ages(1, 2, 2).fleets(1, 1).sr_types(1, 1);
     for (int b = 1; b <= 2; ++b) {
-      c.age(1, b) = 1;
-      c.age(2, b) = 2;
-      c.n_gears(b) = 1;
       c.maturity(b, 1) = 0.0;
       c.maturity(b, 2) = 1.0;
-      c.sr_type(b) = 1;
     }
     c.rec_year(1) = 2;
     c.rec_year(2) = years;
     c.ssb_year(1) = 1;
     c.ssb_year(2) = years;
-    allocation(c, st);
+    run.allocate();
     for (int b = 1; b <= 2; ++b) {
       for (int a = 1; a <= 2; ++a) {
         st.m(b, a) = 0.2;

@@ -1,5 +1,6 @@
-// Scratch directory and small input files for the input-reading tests: a two-box, two-fleet
-// history of three years written as text, and binary results records built byte by byte.
+// Small input files for the input-reading tests, over the shared scratch folder and run
+// context: a two-box, two-fleet history of three years written as text, and binary results
+// records built byte by byte.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@
 
 #include "inputs/getdata.hpp"
 #include "inputs/input_files.hpp"
-#include "scratch_context.hpp"
+#include "fixtures/run_context.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "support/fatal.hpp"
 
 namespace hake::testing {
@@ -49,31 +51,16 @@ inline std::string le_floats(const std::vector<float>& v) {
   return out;
 }
 
-class InputsTest : public ScratchContextTest {
+class InputsTest : public ScratchRunTest {
  protected:
-  InputsTest() : ScratchContextTest("hake_inputs_") {}
+  InputsTest() : ScratchRunTest("inputs") {}
 
-  void SetUp() override {
-    ScratchContextTest::SetUp();
-    configure(2, 2, 0);
-  }
+  void SetUp() override { configure(2, 2, 0); }
 
   // Ages 1..3, assessment years 1990..1992 (year(2) = 3), two projection years.
   void configure(int n_box, int gears2, int sr_box) {
+    run_.boxes(n_box).sr_box(sr_box).ages(1, 3, 3).years(3, 5, 1990).fleets(1, gears2).loops(3);
     Cntrl& k = c();
-    k.n_box = n_box;
-    k.sr_box = sr_box;
-    for (int b = 1; b <= 2; ++b) {
-      k.age(1, b) = 1;
-      k.age(2, b) = 3;
-    }
-    k.year(1) = 1;
-    k.year(2) = 3;
-    k.year(3) = 5;
-    k.year(4) = 1990;
-    k.n_gears(1) = 1;
-    k.n_gears(2) = gears2;
-    k.n_loops = 3;
     set_file(k.n_file, 0, "abund.txt");
     set_file(k.f_file, 0, "fmort.txt");
     set_file(k.w_file, 0, "weight.txt");
@@ -85,20 +72,14 @@ class InputsTest : public ScratchContextTest {
     set_file(k.r_file, 0, "sr.txt");
   }
 
-  void allocate() {
-    if (st().n.exists()) release_run_arrays(st());
-    allocation(c(), st());
-  }
+  void allocate() { run_.allocate(); }
 
   static void set_file(FileSetting& fs, int kind, const std::string& name) {
     fs.kind = kind;
     fs.name = pad(name, kNameWidth);
   }
 
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream o(dir + "/" + name, std::ios::binary);
-    o << text;
-  }
+  void write(const std::string& name, const std::string& text) const { scratch.write(name, text); }
 
   std::string ages(const std::function<double(int)>& v) {
     std::string s;

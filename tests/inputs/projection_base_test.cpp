@@ -14,6 +14,7 @@
 
 #include "dynamics/dyn_fixture.hpp"
 #include "dynamics/weights.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "inputs/getdata.hpp"
 #include "inputs/projection_base.hpp"
 #include "support/fatal.hpp"
@@ -309,7 +310,7 @@ TEST_F(BaseRun, ShortfallRaisesTheRecruitmentUntilTheCatchCanBeTaken) {
   }
   EXPECT_GT(st().n(1, 1, y0), 50.0);
   EXPECT_NEAR(st().n(1, 2, kLastData), st().n(1, 1, y0) * std::exp(-kM - st().f(1, 1, y0)), 1e-9);
-  EXPECT_EQ(d.console_text(), "");
+  EXPECT_EQ(d.console(), "");
 }
 
 class BaseRunTwoBoxes : public BaseRun {
@@ -369,20 +370,15 @@ TEST_F(BaseRun, PatchTooLongStops) {
 
 class SelFile : public BaseRunTwoFleets {
  protected:
-  SelFile() {
-    dir = std::filesystem::temp_directory_path() / ("hake_sel_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    d.ctx.files.sel.open(dir / "sel.OUT");
-  }
-  ~SelFile() override { std::filesystem::remove_all(dir); }
+  SelFile() { d.ctx.files.sel.open(scratch.dir() / "sel.OUT"); }
   std::vector<std::string> lines() {
     d.ctx.files.sel.flush();
-    std::ifstream in(dir / "sel.OUT");
+    std::istringstream in(scratch.read("sel.OUT"));
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
   }
-  std::filesystem::path dir;
+  testing::ScratchDir scratch{"sel"};
 };
 
 TEST_F(SelFile, LinesOfScenarioOneOnly) {
@@ -402,7 +398,7 @@ TEST_F(BaseRunTwoFleets, ProgressLinesAndTheFirstProjectionYear) {
   cn().patch = 1;
   cn().sel_type(1) = 0;
   projection_base(d.ctx, 1, 1);
-  EXPECT_EQ(d.console_text(),
+  EXPECT_EQ(d.console(),
             " OVER-RIDING LAST RECRUITMENTS AND RECOMPUTING SUBSEQUENT Ns AND Fs\n"
             " COMPUTING THE PARTIAL Fs\n"
             " COMPUTING PROJECTION SELECTIVITIES\n"
@@ -420,7 +416,7 @@ TEST_F(BaseRunTwoFleets, ProgressLinesAndTheFirstProjectionYear) {
 
 TEST_F(BaseRun, LaterRunsAndSingleFleetsPrintLess) {
   projection_base(d.ctx, 1, 1);
-  EXPECT_EQ(d.console_text(),
+  EXPECT_EQ(d.console(),
             " COMPUTING PROJECTION SELECTIVITIES\n"
             " COMPUTING DISCARD MODIFICATIONS\n"
             " COMPUTING HISTORICAL SSB, FISHABLE BIOMASS, ETC...\n"
@@ -437,7 +433,7 @@ TEST_F(BaseRun, LaterRunsAndSingleFleetsPrintLess) {
   other.ctx.stats.landed_fraction = st().landed_fraction;
   other.ctx.stats.sr = st().sr;
   projection_base(other.ctx, 2, 1);
-  EXPECT_EQ(other.console_text(), "");
+  EXPECT_EQ(other.console(), "");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "benchmarks/per_recruit.hpp"
 #include "estimation/sr_fit.hpp"
 #include "inputs/getdata.hpp"
+#include "fixtures/run_context.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "inputs/input_fixture.hpp"
 #include "inputs/sr_inputs.hpp"
 #include "support/fatal.hpp"
@@ -26,36 +28,21 @@ namespace {
 // One or two boxes, ages 1..2 (age 1 immature, age 2 mature with weight 1000 and spawning month
 // 0, so ssb(b,y) = n(b,2,y)), data from 1970, recruitment years 1971..1981. No spawner-recruit
 // file by default: each test puts the rows of `sr` in place as the reader would have.
-class SrInputsTest : public testing::ScratchContextTest {
+class SrInputsTest : public testing::ScratchRunTest {
  protected:
-  SrInputsTest() : ScratchContextTest("hake_srinputs_") {}
+  SrInputsTest() : ScratchRunTest("srinputs") {}
 
-  void SetUp() override {
-    ScratchContextTest::SetUp();
-    setup(1, 12);
-  }
+  void SetUp() override { setup(1, 12); }
 
   void setup(int n_box, int years, int sr_box = 0) {
+    const double sex = sr_box > 0 ? 0.5 : 1.0;
+    run_.boxes(n_box).sr_box(sr_box).loops(3).seed(-777).model_type(1);
+    run_.years(years, years + 1, 1970).weight_type(2).errortype(1).ages(1, 2, 2).fleets(1, 1).sex_fractions(sex, sex);
     Cntrl& k = c();
-    k.n_box = n_box;
-    k.sr_box = sr_box;
-    k.n_loops = 3;
-    k.seed = -777;
-    k.model_type = 1;
-    k.year(1) = 1;
-    k.year(2) = years;
-    k.year(3) = years + 1;
-    k.year(4) = 1970;
-    k.weight_type = 2;
-    k.errortype = 1;
     k.r_file.kind = -1;
     for (int b = 1; b <= 2; ++b) {
-      k.age(1, b) = 1;
-      k.age(2, b) = 2;
-      k.n_gears(b) = 1;
       k.maturity(b, 1) = 0.0;
       k.maturity(b, 2) = 1.0;
-      k.sex_fraction(b) = sr_box > 0 ? 0.5 : 1.0;
     }
     k.rec_year(1) = 2;
     k.rec_year(2) = years;
@@ -65,8 +52,7 @@ class SrInputsTest : public testing::ScratchContextTest {
   }
 
   void allocate() {
-    if (st().n.exists()) release_run_arrays(st());
-    allocation(c(), st());
+    run_.allocate();
     for (int b = 1; b <= 2; ++b)
       for (int a = 1; a <= 2; ++a) {
         st().m(b, a) = 0.2;

@@ -12,18 +12,14 @@
 namespace hake {
 namespace {
 
-using testing::Ctx;
+using testing::TestRun;
 
 // Year 4 is the first projection year (assessment years 1..3, projection to year 5).
 struct CatchLimits : ::testing::Test {
   void setup(int n_box, int a1, int a2, int g1, int g2, int sr_box = 0) {
-    h = std::make_unique<Ctx>("");
-    Cntrl& c = h->ctx.cntrl;
-    testing::basic_settings(c, n_box, 3, 5, a1, a2, g1, g2);
-    c.age(2, 2) = n_box == 2 ? a2 : 0;
-    c.sr_box = sr_box;
-    allocation(c, h->ctx.stats);
-    create_project_arrays(c, h->ctx.stats);
+    h = std::make_unique<TestRun>();
+    testing::basic_settings(*h, n_box, 3, 5, a1, a2, g1, g2).sr_box(sr_box);
+    h->allocate().project_arrays();
     Statistics& st = h->ctx.stats;
     for (int b = 1; b <= 2; ++b)
       for (int a = a1; a <= a2; ++a) {
@@ -55,7 +51,7 @@ struct CatchLimits : ::testing::Test {
     };
     return one(b, true) + (with_other_sex ? one(o, false) : 0.0);
   }
-  std::unique_ptr<Ctx> h;
+  std::unique_ptr<TestRun> h;
 };
 
 TEST_F(CatchLimits, ObjectiveMatchesBaranovWithAnUnlimitedFleetInZ) {

@@ -9,10 +9,9 @@ namespace hake {
 namespace {
 
 TEST(FleetF, CodesSelectTheirBenchmarkFieldOrTheEntry) {
-  testing::Ctx h("");
+  testing::TestRun h;
+  testing::basic_settings(h, 2, 2, 4, 1, 3, 2, 2).loops(3);
   Cntrl& c = h.ctx.cntrl;
-  testing::basic_settings(c, 2, 2, 4, 1, 3, 2, 2);
-  c.n_loops = 3;
   Statistics& st = h.ctx.stats;
   allocation(c, st);
   create_project_arrays(c, st);

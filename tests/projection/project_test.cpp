@@ -23,17 +23,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 struct Driver : ::testing::Test {
   void start(const testing::StockFixture& fx) {
-    dir = testing::scratch_dir("driver");
-    for (const auto& [name, text] : fx.files()) testing::write_file(dir + "/" + name, text);
-    h = std::make_unique<testing::Ctx>(dir, "proj.ctl\n");
+    scratch.write(fx.files());
+    h = std::make_unique<testing::TestRun>(scratch, "proj.ctl\n");
     control(h->ctx);
   }
-  void TearDown() override {
-    h.reset();
-    std::filesystem::remove_all(dir);
-  }
-  std::string dir;
-  std::unique_ptr<testing::Ctx> h;
+  testing::ScratchDir scratch{"driver"};
+  std::unique_ptr<testing::TestRun> h;
 };
 
 TEST_F(Driver, BadRunsAreSkippedInEveryScenarioAndCountedOnce) {
@@ -65,7 +60,7 @@ TEST_F(Driver, BadRunsAreSkippedInEveryScenarioAndCountedOnce) {
   EXPECT_EQ(l.back(), " The number of usuable bootstrap runs is 8");
   for (auto& box : h->ctx.files.tables)
     for (auto& f : box) f.flush();
-  const auto rec = testing::parse_table(testing::read_file(dir + "/RECRT-1.OUT"), 8);
+  const auto rec = testing::parse_table(scratch.read("RECRT-1.OUT"), 8);
   ASSERT_EQ(rec.size(), 18u);
   for (std::size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(rec[i].run, static_cast<int>(i));

@@ -12,23 +12,20 @@
 namespace hake {
 namespace {
 
-using testing::Ctx;
+using testing::ScratchDir;
+using testing::TestRun;
 
 struct ScenarioFile : ::testing::Test {
   // Two boxes, 2 and 1 fleets, three projection years (years 4..6).
   void open(const std::string& text, int n_box = 2, int y2 = 3, int y3 = 6) {
-    dir = testing::scratch_dir("scn");
-    testing::write_file(dir + "/proj.scn", text);
-    h = std::make_unique<Ctx>(dir);
+    h.reset();  // a second open starts over in the same folder
+    scratch.write("proj.scn", text);
+    h = std::make_unique<TestRun>(scratch);
+    testing::basic_settings(*h, n_box, y2, y3, 1, 4, 2, n_box == 2 ? 1 : 0);
     Cntrl& c = h->ctx.cntrl;
-    testing::basic_settings(c, n_box, y2, y3, 1, 4, 2, n_box == 2 ? 1 : 0);
     c.q_file.name = pad("proj.scn", kNameWidth);
     openfiles(h->ctx);
     create_project_arrays(c, h->ctx.stats);
-  }
-  void TearDown() override {
-    h.reset();
-    std::filesystem::remove_all(dir);
   }
   double q(int b, int g, int p) { return h->ctx.stats.quota(b, g, p); }
   double fm(int b, int g, int p) { return h->ctx.stats.fmax(b, g, p); }
@@ -40,8 +37,8 @@ struct ScenarioFile : ::testing::Test {
     }
     return "";
   }
-  std::string dir;
-  std::unique_ptr<Ctx> h;
+  ScratchDir scratch{"scn"};
+  std::unique_ptr<TestRun> h;
 };
 
 TEST_F(ScenarioFile, CountAfterLeadingCommentsAndConsoleLines) {
@@ -161,11 +158,12 @@ TEST_F(ScenarioFile, ShortRecordTakesItsMissingValuesFromTheNextLines) {
 
 TEST(OpenFiles, CreatesNineTablesPerBoxAndEmptiesOldOnes) {
   for (int n_box : {1, 2}) {
-    const std::string dir = testing::scratch_dir("open");
-    testing::write_file(dir + "/s.scn", "1\n");
-    testing::write_file(dir + "/SSBIO-1.OUT", "old contents\n");
-    Ctx h(dir);
-    testing::basic_settings(h.ctx.cntrl, n_box, 3, 5, 1, 4, 1, 1);
+    const ScratchDir scratch("open");
+    const std::string dir = scratch.str();
+    scratch.write("s.scn", "1\n");
+    scratch.write("SSBIO-1.OUT", "old contents\n");
+    TestRun h(scratch);
+    testing::basic_settings(h, n_box, 3, 5, 1, 4, 1, 1);
     h.ctx.cntrl.q_file.name = pad("s.scn", kNameWidth);
     openfiles(h.ctx);
     int count = 0;
@@ -176,7 +174,6 @@ TEST(OpenFiles, CreatesNineTablesPerBoxAndEmptiesOldOnes) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/Fcurr-1.OUT"));
     EXPECT_EQ(std::filesystem::file_size(dir + "/SSBIO-1.OUT"), 0u);
     EXPECT_EQ(h.ctx.cntrl.n_scenarios, 1);
-    std::filesystem::remove_all(dir);
   }
 }
 
@@ -191,10 +188,10 @@ TEST(OpenFiles, ScenarioFileProblemsAreInputErrorsNamingTheFile) {
       {"1.5\n", "q.scn"},
   };
   for (const auto& cs : cases) {
-    const std::string dir = testing::scratch_dir("openerr");
-    if (cs.text) testing::write_file(dir + "/q.scn", cs.text);
-    Ctx h(dir);
-    testing::basic_settings(h.ctx.cntrl, 1, 3, 5, 1, 4, 1);
+    const ScratchDir scratch("openerr");
+    if (cs.text) scratch.write("q.scn", cs.text);
+    TestRun h(scratch);
+    testing::basic_settings(h, 1, 3, 5, 1, 4, 1);
     h.ctx.cntrl.q_file.name = pad("q.scn", kNameWidth);
     try {
       openfiles(h.ctx);
@@ -202,7 +199,6 @@ TEST(OpenFiles, ScenarioFileProblemsAreInputErrorsNamingTheFile) {
     } catch (const Fatal& e) {
       EXPECT_NE(e.lines().at(0).find(cs.expect), std::string::npos) << e.lines().at(0);
     }
-    std::filesystem::remove_all(dir);
   }
 }
 

@@ -1,5 +1,6 @@
 // A small one-box stock (ages 1..4, assessed 2001-2003) written as a complete set of input
-// files, with an independent forward calculation to check projections against.
+// files (the control file through the shared writer), with an independent forward calculation
+// to check projections against.
 #pragma once
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "fixtures/control_file.hpp"
 
 namespace hake::testing {
 
@@ -41,20 +44,33 @@ struct StockFixture {
     return s.str();
   }
 
-  std::string control() const {
-    std::ostringstream s;
-    s << "# projection test stock\n" << (sexes ? 3 : 1) << '\n' << (sexes ? 2 : 1) << '\n' << boots
-      << "\n80\n" << seed << "\n0\n1\n" << (sexes ? 1 : 0) << "\n0.5\n2\n"
-      << kFirst << ' ' << kLast << ' ' << last_year << (sexes ? "\n1 4 4\n" : "\n1 4\n")
-      << "0 0\n" << kFirst << ' ' << kLast << ' ' << kFirst << ' ' << kLast << "\n1\n";
-    for (int b = 1; b <= boxes(); ++b) {
-      s << fleets << "\n6.0\n1 1 1 1\n";
-      for (int g = 0; g <= fleets; ++g) s << "1 50 0.2 0 1 1e-5 3 " << (g == 0 ? 0 : 6) << " 0\n";
+  ControlFile control_file() const {
+    ControlFile cf = ControlFile::plain("# projection test stock");
+    cf.model_type = sexes ? 3 : 1;
+    cf.n_box = boxes();
+    cf.boots = boots;
+    cf.seed = seed;
+    cf.yr_box = 1;
+    cf.sex_type = sexes ? 1 : 0;
+    cf.weight_type = 2;
+    cf.y0 = kFirst;
+    cf.y1 = kLast;
+    cf.y2 = last_year;
+    cf.old1 = cf.old2 = 4;
+    cf.s1 = cf.s2 = 0;
+    cf.r1 = cf.b1 = kFirst;
+    cf.r2 = cf.b2 = kLast;
+    for (std::size_t b = 0; b < 2; ++b) {
+      cf.gears[b] = fleets;
+      cf.plus[b] = "6.0";
+      cf.maturity_text[b] = "1 1 1 1";
+      for (int g = 0; g <= fleets; ++g)
+        cf.growth_text[b].push_back(std::string("1 50 0.2 0 1 1e-5 3 ") + (g == 0 ? "0" : "6") +
+                                    " 0");
     }
-    s << "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n"
-         "0 sr.txt\n-1 none\n0 discard.txt\n";
-    return s.str();
+    return cf;
   }
+  std::string control() const { return control_file().text(); }
 
   int boxes() const { return sexes ? 2 : 1; }
 

@@ -14,7 +14,7 @@
 namespace hake {
 namespace {
 
-using testing::Ctx;
+using testing::TestRun;
 
 TEST(ClassRecord, ColumnsAndNumberLayout) {
   const double v[] = {1234.5678, -1.0, 0.0, std::numeric_limits<double>::quiet_NaN(), 1e-120};
@@ -67,12 +67,11 @@ TEST(BenchTable, HeaderLabelsAndDataLine) {
 
 // Two boxes with different fleet counts, years 1..3: records written for (s, k) and read back.
 TEST(RunRecords, TablesFilledByScenarioAndRun) {
-  const std::string dir = testing::scratch_dir("tables");
-  testing::write_file(dir + "/s.scn", "2\n");
-  Ctx h(dir);
+  const testing::ScratchDir scratch("tables");
+  scratch.write("s.scn", "2\n");
+  TestRun h(scratch);
+  testing::basic_settings(h, 2, 2, 3, 1, 3, 2, 1).loops(3);
   Cntrl& c = h.ctx.cntrl;
-  testing::basic_settings(c, 2, 2, 3, 1, 3, 2, 1);
-  c.n_loops = 3;
   c.q_file.name = pad("s.scn", kNameWidth);
   openfiles(h.ctx);
   Statistics& st = h.ctx.stats;
@@ -101,30 +100,29 @@ TEST(RunRecords, TablesFilledByScenarioAndRun) {
   }
   for (auto& box : h.ctx.files.tables)
     for (auto& f : box) f.flush();
-  EXPECT_EQ(testing::read_file(dir + "/SSBIO-2.OUT"),
+  EXPECT_EQ(scratch.read("SSBIO-2.OUT"),
             "     1     0   0.1121E+04   0.1122E+04   0.1123E+04\n"
             "     1     1   0.1221E+04   0.1222E+04   0.1223E+04\n"
             "     2     0   0.2121E+04   0.2122E+04   0.2123E+04\n"
             "     2     1   0.2221E+04   0.2222E+04   0.2223E+04\n");
-  EXPECT_EQ(testing::read_file(dir + "/RECRT-1.OUT").substr(0, 52),
+  EXPECT_EQ(scratch.read("RECRT-1.OUT").substr(0, 52),
             "     1     0   0.1112E+04   0.1113E+04   0.1114E+04\n");
   // Fcurr: scenario 1 only, n_gears(b) values.
-  EXPECT_EQ(testing::read_file(dir + "/Fcurr-1.OUT"),
+  EXPECT_EQ(scratch.read("Fcurr-1.OUT"),
             "     1     0   0.1100E+01   0.1200E+01\n"
             "     1     1   0.1100E+01   0.1200E+01\n");
-  EXPECT_EQ(testing::read_file(dir + "/Fcurr-2.OUT"),
+  EXPECT_EQ(scratch.read("Fcurr-2.OUT"),
             "     1     0   0.2100E+01\n"
             "     1     1   0.2100E+01\n");
-  const std::string bench = testing::read_file(dir + "/BENCH-2.OUT");
+  const std::string bench = scratch.read("BENCH-2.OUT");
   EXPECT_EQ(bench.substr(0, bench.find('\n')), bench_header());
   EXPECT_EQ(std::count(bench.begin(), bench.end(), '\n'), 3);
   EXPECT_NE(bench.find("\n     1   0.2010E+03"), std::string::npos);
   for (const char* code : {"YIELD", "BIO_f", "BIO_t", "SSNUM", "Fapex"}) {
-    const std::string t = testing::read_file(dir + "/" + code + "-1.OUT");
+    const std::string t = scratch.read(std::string(code) + "-1.OUT");
     EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 4) << code;
   }
-  EXPECT_NE(testing::read_file(dir + "/Fapex-1.OUT").find("   0.2214E+04\n"), std::string::npos);
-  std::filesystem::remove_all(dir);
+  EXPECT_NE(scratch.read("Fapex-1.OUT").find("   0.2214E+04\n"), std::string::npos);
 }
 
 }  // namespace

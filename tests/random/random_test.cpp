@@ -6,18 +6,14 @@
 #include <sstream>
 #include <vector>
 
+#include "fixtures/run_context.hpp"
 #include "random/random.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {
 namespace {
 
-struct Fresh {
-  std::istringstream in;
-  std::ostringstream out;
-  Console con{in, out};
-  RunContext ctx{con};
-};
+using Fresh = testing::TestRun;  // a fresh run context: the stream not yet started
 
 // Reference values computed separately with this Python transcription of the generator
 // (truncating remainder and division, rm1 = 3.8580247e-6, rm2 = 7.4373773e-6):

@@ -1,5 +1,6 @@
-// A small one-box stock (ages 1..4, one fleet) whose control file and inputs can be bent one
-// setting at a time, so the same files can be run by both releases side by side.
+// A small one-box stock (ages 1..4, one fleet) whose control file (through the shared writer)
+// and inputs can be bent one setting at a time, so the same files can be run by both releases
+// side by side.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "e2e/run_helpers.hpp"
+#include "fixtures/control_file.hpp"
+#include "fixtures/scratch_dir.hpp"
 
 namespace hake::testing {
 
@@ -49,13 +51,30 @@ struct ReleaseStock {
   }
 
   std::string control() const {
-    std::ostringstream s;
-    s << "# release test stock\n1\n1\n" << boots << "\n80\n" << seed << "\n0\n1\n0\n0.5\n"
-      << weight_type << "\n" << first << ' ' << last << ' ' << proj_last << "\n1 4\n0 0\n"
-      << first << ' ' << last << ' ' << first << ' ' << last << "\n1\n1\n"
-      << age_plus << "\n1 1 1 1\n" << growth0 << "\n" << growth1 << "\n0 proj.scn\n";
-    for (const auto& [kind, name] : inputs) s << kind << ' ' << name << '\n';
-    return s.str();
+    ControlFile cf = ControlFile::plain("# release test stock");
+    cf.boots = boots;
+    cf.seed = seed;
+    cf.yr_box = 1;
+    cf.sex_type = 0;
+    cf.weight_type = weight_type;
+    cf.y0 = first;
+    cf.y1 = last;
+    cf.y2 = proj_last;
+    cf.old1 = 4;
+    cf.s1 = cf.s2 = 0;
+    cf.r1 = cf.b1 = first;
+    cf.r2 = cf.b2 = last;
+    cf.gears[0] = 1;
+    cf.plus[0] = age_plus;
+    cf.maturity_text[0] = "1 1 1 1";
+    cf.growth_text[0] = {growth0, growth1};
+    cf.files = {"proj.scn"};
+    cf.kinds = {0};
+    for (const auto& [kind, name] : inputs) {
+      cf.files.push_back(name);
+      cf.kinds.push_back(kind);
+    }
+    return cf.text();
   }
 
   std::string scenarios() const {
@@ -107,7 +126,7 @@ struct ReleaseStock {
 struct ProgramRun {
   ProgramRun(const std::string& exe, const std::map<std::string, std::string>& files,
              const std::string& input)
-      : s(std::make_unique<Scratch>("rel")) {
+      : s(std::make_unique<ScratchDir>("rel", ScratchDir::Use::kProgram)) {
     s->write(files);
     result = s->run(exe, input, 300);
   }
@@ -117,7 +136,7 @@ struct ProgramRun {
       if (x == l) return true;
     return false;
   }
-  std::unique_ptr<Scratch> s;
+  std::unique_ptr<ScratchDir> s;
   RunResult result;
 };
 

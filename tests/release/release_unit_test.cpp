@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "dynamics/stock_recruit.hpp"
+#include "fixtures/run_context.hpp"
+#include "fixtures/scratch_dir.hpp"
 #include "inputs/getdata.hpp"
 #include "inputs/input_files.hpp"
 #include "inputs/projection_base.hpp"
 #include "inputs/sr_inputs.hpp"
 #include "projection/scenario.hpp"
 #include "release/release.hpp"
-#include "scratch_context.hpp"
 #include "support/fatal.hpp"
 #include "support/free_reader.hpp"
 
@@ -30,44 +31,27 @@ namespace {
 static_assert(kRelease201, "the release tests must be built against the 2.01 libraries");
 
 // A run context over a scratch directory with a one-box, one-fleet setting of ages 1..2.
-class Release201 : public hake::testing::ScratchContextTest {
+class Release201 : public testing::ScratchRunTest {
  protected:
-  Release201() : ScratchContextTest("hake_rel201_") {}
+  Release201() : ScratchRunTest("rel201") {}
 
-  void SetUp() override {
-    ScratchContextTest::SetUp();
-    setup(1, 12);
-  }
+  void SetUp() override { setup(1, 12); }
 
   void setup(int n_box, int years) {
+    run_.boxes(n_box).sr_box(0).loops(3).seed(-777).model_type(1);
+    run_.years(years, years + 2, 1970).weight_type(2).errortype(1).ages(1, 2, 2).fleets(1, 1).sex_fractions(1.0, 1.0);
     Cntrl& k = c();
-    k.n_box = n_box;
-    k.sr_box = 0;
-    k.n_loops = 3;
-    k.seed = -777;
-    k.model_type = 1;
-    k.year(1) = 1;
-    k.year(2) = years;
-    k.year(3) = years + 2;
-    k.year(4) = 1970;
-    k.weight_type = 2;
-    k.errortype = 1;
     k.r_file.kind = 1;  // no file
     k.r_file.name = pad("none", kNameWidth);
     for (int b = 1; b <= 2; ++b) {
-      k.age(1, b) = 1;
-      k.age(2, b) = 2;
-      k.n_gears(b) = 1;
       k.maturity(b, 1) = 0.0;
       k.maturity(b, 2) = 1.0;
-      k.sex_fraction(b) = 1.0;
     }
     k.rec_year(1) = 2;
     k.rec_year(2) = years;
     k.ssb_year(1) = 1;
     k.ssb_year(2) = years;
-    if (st().n.exists()) release_run_arrays(st());
-    allocation(k, st());
+    run_.allocate();
     for (int b = 1; b <= 2; ++b)
       for (int a = 1; a <= 2; ++a) {
         st().m(b, a) = 0.2;
@@ -178,7 +162,7 @@ TEST_F(Release201, BinaryWorkingTableOfAgesToThirtyAndFiftyYears) {
 TEST_F(Release201, SixtyYearBinaryAbundanceIsRefusedBeforeItIsRead) {
   setup(1, 60);
   // A file long enough for the record: the refusal comes from the limits, not from reading.
-  std::ofstream(dir + "/naa.bin", std::ios::binary) << std::string(4 * 2 * 60, '\0');
+  scratch.write("naa.bin", std::string(4 * 2 * 60, '\0'));
   c().n_file.kind = 2;
   c().n_file.name = pad("naa.bin", kNameWidth);
   const auto lines = fatal_lines([&] { read_inputs(ctx(), 1, 1); });

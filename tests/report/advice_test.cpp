@@ -15,7 +15,7 @@
 namespace hake::report {
 namespace {
 
-using testing::Scratch;
+using testing::ScratchDir;
 
 // Four years from 2020 (all treated as projection years: no control file), runs 0..4.
 // Blim 100, Bpa 150; SSB at MSY 150 and F at MSY 0.3 in every run.
@@ -58,7 +58,7 @@ class HandMade : public ::testing::Test {
   }
   const BoxData& box() const { return run.boxes.front(); }
 
-  Scratch dir;
+  ScratchDir dir;
   RunData run;
   Levels levels;
   Settings settings;
@@ -218,7 +218,7 @@ TEST_F(HandMade, IndexShowsEveryYearAndTheBenchmarkValues) {
 
 // One bootstrap run: every probability is 0 or 1 and the bounds are that run's value.
 TEST(AdviceOneRun, OneBootstrapRun) {
-  Scratch dir;
+  ScratchDir dir;
   const std::string s = testing::record(1, 0, {300, 300}) + testing::record(1, 1, {100, 99});
   for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex"})
     dir.write(std::string(code) + "-1.OUT", s);

@@ -15,7 +15,7 @@
 namespace hake::report {
 namespace {
 
-using testing::Scratch;
+using testing::ScratchDir;
 using testing::Synthetic;
 
 // The table text taken apart by blanks alone: (scenario, run, column) -> value text.
@@ -45,7 +45,7 @@ double number(const std::string& s) {
 bool same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 TEST(TidyCsv, EveryTableValueRoundTrips) {
-  Scratch dir;
+  ScratchDir dir;
   Synthetic p;
   p.scenarios = 3;
   p.boots = 4;
@@ -107,7 +107,7 @@ TEST(TidyCsv, EveryTableValueRoundTrips) {
 }
 
 TEST(TidyCsv, BenchmarksHaveNamedFieldsInRecordOrder) {
-  Scratch dir;
+  ScratchDir dir;
   Synthetic p;
   p.boots = 5;
   p.bad_msy_runs = {2};

@@ -12,7 +12,7 @@
 namespace hake::report {
 namespace {
 
-using testing::Scratch;
+using testing::ScratchDir;
 
 // Four bootstrap runs, two years. Run 3 has SSB at MSY 0; run 2 has SSB at F30 not a number;
 // SSB at F40 is negative in every run. Run 2 sits exactly on SSB at MSY in both years and on
@@ -53,7 +53,7 @@ class HandCounted : public ::testing::Test {
     rows = decision_rows(run, run.boxes.front());
   }
 
-  Scratch dir;
+  ScratchDir dir;
   RunData run;
   std::vector<DecisionRow> rows;
 };
@@ -134,7 +134,7 @@ TEST(DecisionSmallRuns, OneBootstrapRunAndNone) {
   };
   for (const SmallCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch dir;
+    ScratchDir dir;
     std::string ssb = testing::record(1, 0, {120});
     std::string f = testing::record(1, 0, {0.2});
     std::string bench = testing::bench_header() +
@@ -178,7 +178,7 @@ namespace {
 
 // A ratio too large for its fixed column is written in exponent form, never as asterisks.
 TEST(DecisionText, LargeRatiosKeepTheirColumn) {
-  Scratch dir;
+  ScratchDir dir;
   const std::string ssb = testing::record(1, 0, {120000}) + testing::record(1, 1, {5});
   for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr"})
     dir.write(std::string(code) + "-1.OUT", ssb);

@@ -1,9 +1,9 @@
-// Scratch run directories for the report tests: table lines in the projection's exact layout,
-// a synthetic run of any size, and a way to run the built tool and see what it printed.
+// Run directories for the report tests, in the shared scratch folder: table lines in the
+// projection's exact layout, a synthetic run of any size, and a way to run the built tool and
+// see what it printed.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fixtures/scratch_dir.hpp"
 #include "summary/summarize.hpp"
 #include "support/number_format.hpp"
 
@@ -21,34 +22,7 @@ namespace hake::report::testing {
 
 namespace fs = std::filesystem;
 
-class Scratch {
- public:
-  Scratch() {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("hake-report-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  const fs::path& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  fs::path dir_;
-};
+using hake::testing::ScratchDir;
 
 // One class-table record: scenario and run in 5 columns, values " " + 12 columns, 200 a line.
 inline std::string record(int scenario, int run, const std::vector<double>& values) {
@@ -95,7 +69,7 @@ inline std::array<double, 38> bench_fields(std::initializer_list<std::pair<int, 
 
 // The 14 summaries of a box in their layouts, so that a directory reads as a finished run.
 // Statistic k of line j is j + k/10 (scenario s adds 100 s), easy to find again in an export.
-inline void write_summaries(const Scratch& dir, int box, int scenarios, int years, int fleets,
+inline void write_summaries(const ScratchDir& dir, int box, int scenarios, int years, int fleets,
                             int first_year) {
   const auto stats = [](double base) {
     std::string t;
@@ -143,7 +117,7 @@ inline double noise(unsigned& state) {
   return static_cast<double>((state >> 8) & 0xFFFF) / 65535.0 - 0.5;
 }
 
-inline void write_synthetic(const Scratch& dir, const Synthetic& p) {
+inline void write_synthetic(const ScratchDir& dir, const Synthetic& p) {
   static const char* codes[] = {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr"};
   for (int b = 1; b <= p.boxes; ++b) {
     std::array<std::string, 8> text;
@@ -209,7 +183,7 @@ struct ToolResult {
 };
 
 // `prefix` goes before the command (e.g. "cd DIR && ").
-inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& prefix, const std::string& args) {
+inline ToolResult run_tool_exe(const ScratchDir& scratch, const std::string& prefix, const std::string& args) {
   const std::string out = scratch.path("tool.stdout"), err = scratch.path("tool.stderr");
   const std::string cmd = "(" + prefix + "'" + HAKE_REPORT_EXE + "' " + args + ") >'" + out + "' 2>'" + err + "'";
   const int rc = std::system(cmd.c_str());
@@ -221,7 +195,7 @@ inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& prefix
   fs::remove(err);
   return r;
 }
-inline ToolResult run_tool_exe(const Scratch& scratch, const std::string& args) {
+inline ToolResult run_tool_exe(const ScratchDir& scratch, const std::string& args) {
   return run_tool_exe(scratch, "", args);
 }
 

@@ -9,18 +9,23 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures/control_file.hpp"
+#include "projection/stock_fixture.hpp"
 #include "report_fixture.hpp"
 
 namespace hake::report {
 namespace {
 
-using testing::Scratch;
+using testing::ScratchDir;
 
-const char* const kControl =
-    "# report test stock\n1\n1\n0\n80\n-7\n0\n1\n0\n0.5\n2\n2001 2003 2012\n1 4\n0 0\n"
-    "2001 2003 2001 2003\n1\n1\n6.0\n1 1 1 1\n1 50 0.2 0 1 1e-5 3 0 0\n1 50 0.2 0 1 1e-5 3 6 0\n"
-    "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
-    "-1 none\n0 discard.txt\n";
+// The projection tests' one-box stock (ages 1..4, assessed 2001-2003), projected to 2012.
+std::string control_text() {
+  hake::testing::StockFixture stock;
+  stock.last_year = 2012;
+  hake::testing::ControlFile cf = stock.control_file();
+  cf.title = "# report test stock";
+  return cf.text();
+}
 
 // Three scenarios over nine projection years: F 0.3, F 0.1, a binding catch of 150.
 std::string scenarios() {
@@ -35,8 +40,8 @@ std::string scenarios() {
 class ProjectedStock : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new Scratch;
-    dir->write("proj.ctl", kControl);
+    dir = new ScratchDir;
+    dir->write("proj.ctl", control_text());
     dir->write("proj.scn", scenarios());
     dir->write("naa.txt", " 1 2001 1000 700 450 600\n 1 2002 1010 680 435 575\n 1 2003 1020 660 420 550\n");
     dir->write("faa.txt", " 1 2001 0.1 0.25 0.3 0.3\n 1 2002 0.1 0.25 0.3 0.3\n 1 2003 0.1 0.25 0.3 0.3\n");
@@ -67,10 +72,10 @@ class ProjectedStock : public ::testing::Test {
     return v;
   }
 
-  static Scratch* dir;
+  static ScratchDir* dir;
   static int status;
 };
-Scratch* ProjectedStock::dir = nullptr;
+ScratchDir* ProjectedStock::dir = nullptr;
 int ProjectedStock::status = -1;
 
 TEST_F(ProjectedStock, WithTheControlFileOnlyProjectionYearsAreJudged) {

@@ -31,7 +31,7 @@ TEST(Units, NamedFromNumbersAndWeights) {
 }
 
 TEST(Labels, OneALineWithoutTrailingBlanks) {
-  testing::Scratch dir;
+  testing::ScratchDir dir;
   dir.write("labels.txt", "F = 0  \r\nFmsy, advice\n\n\n");
   EXPECT_EQ(read_labels(dir.path("labels.txt")), (std::vector<std::string>{"F = 0", "Fmsy, advice"}));
   dir.write("gap.txt", "first\n\nthird\n");

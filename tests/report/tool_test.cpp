@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "control/control_file.hpp"
+#include "fixtures/control_file.hpp"
 #include "report/run_data.hpp"
 #include "report_fixture.hpp"
 #include "support/fatal.hpp"
@@ -14,7 +14,7 @@
 namespace hake::report {
 namespace {
 
-using testing::Scratch;
+using testing::ScratchDir;
 using testing::Synthetic;
 namespace fs = std::filesystem;
 
@@ -24,7 +24,7 @@ bool has_leftovers(const fs::path& dir) {
 }
 
 TEST(ReportTool, HelpAndBadCommandLines) {
-  Scratch dir;
+  ScratchDir dir;
   const auto help = testing::run_tool_exe(dir, "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: hakecast-report [--out DIR] [--control FILE] [options] [RUNDIR]", 0), 0u)
@@ -43,7 +43,7 @@ TEST(ReportTool, HelpAndBadCommandLines) {
 }
 
 TEST(ReportTool, WritesEveryOutputOfATwoBoxRun) {
-  Scratch dir;
+  ScratchDir dir;
   Synthetic p;
   p.boxes = 2;
   p.scenarios = 2;
@@ -85,47 +85,47 @@ TEST(ReportTool, WritesEveryOutputOfATwoBoxRun) {
 struct Refusal {
   const char* name;
   // Breaks a good two-box run directory; returns the text the message must contain.
-  std::string (*spoil)(const Scratch&);
+  std::string (*spoil)(const ScratchDir&);
   const char* extra_args;
 };
 
-std::string cut_mid_record(const Scratch& d) {
+std::string cut_mid_record(const ScratchDir& d) {
   std::string t = d.read("SSBIO-1.OUT");
   t.resize(t.size() - 14);  // the last value and its line end
   d.write("SSBIO-1.OUT", t + "\n");
   return "SSBIO-1.OUT";
 }
-std::string cut_at_record(const Scratch& d) {
+std::string cut_at_record(const ScratchDir& d) {
   std::string t = d.read("YIELD-1.OUT");
   t.resize(t.rfind('\n', t.size() - 2) + 1);  // drop the last record whole
   d.write("YIELD-1.OUT", t);
   return "YIELD-1.OUT";
 }
-std::string drop_bench_2(const Scratch& d) {
+std::string drop_bench_2(const ScratchDir& d) {
   fs::remove(d.dir() / "BENCH-2.OUT");
   return "BENCH-2.OUT";
 }
-std::string short_bench(const Scratch& d) {
+std::string short_bench(const ScratchDir& d) {
   std::string t = d.read("BENCH-1.OUT");
   t.resize(t.rfind('\n', t.size() - 2) + 1);
   d.write("BENCH-1.OUT", t);
   return "BENCH-1.OUT";
 }
-std::string letters(const Scratch& d) {
+std::string letters(const ScratchDir& d) {
   std::string t = d.read("Fapex-2.OUT");
   t.replace(t.find("0.", 20), 10, "abcdefghij");
   d.write("Fapex-2.OUT", t);
   return "Fapex-2.OUT";
 }
-std::string no_tables(const Scratch& d) {
+std::string no_tables(const ScratchDir& d) {
   for (const auto& e : fs::directory_iterator(d.dir())) fs::remove(e.path());
   return "SSBIO-1.OUT";
 }
-std::string missing_class(const Scratch& d) {
+std::string missing_class(const ScratchDir& d) {
   fs::remove(d.dir() / "RECRT-1.OUT");
   return "RECRT-1.OUT";
 }
-std::string missing_control(const Scratch&) { return "nothere.ctl"; }
+std::string missing_control(const ScratchDir&) { return "nothere.ctl"; }
 
 TEST(ReportTool, RefusesBrokenRunsNamingTheFileAndWritingNothing) {
   const Refusal cases[] = {
@@ -140,7 +140,7 @@ TEST(ReportTool, RefusesBrokenRunsNamingTheFileAndWritingNothing) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch dir;
+    ScratchDir dir;
     Synthetic p;
     p.boxes = 2;
     testing::write_synthetic(dir, p);
@@ -174,7 +174,7 @@ TEST(ReportTool, RefusesBadSettingsBeforeWritingAnything) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch dir;
+    ScratchDir dir;
     testing::write_synthetic(dir, Synthetic{});
     dir.write("one.txt", "only one\n");
     const fs::path out = dir.dir() / "out";
@@ -190,26 +190,26 @@ TEST(ReportTool, RefusesBadSettingsBeforeWritingAnything) {
 TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
   struct Case {
     const char* name;
-    void (*spoil)(const Scratch&);
+    void (*spoil)(const ScratchDir&);
     const char* extra;
     const char* reason;
   };
   const Case cases[] = {
-      {"RUN-INCOMPLETE marker", [](const Scratch& d) { d.write("RUN-INCOMPLETE", ""); }, "",
+      {"RUN-INCOMPLETE marker", [](const ScratchDir& d) { d.write("RUN-INCOMPLETE", ""); }, "",
        "a RUN-INCOMPLETE file is in"},
       {"no summaries",
-       [](const Scratch& d) {
+       [](const ScratchDir& d) {
          for (const auto& e : fs::directory_iterator(d.dir()))
            if (e.path().extension() == ".STA") fs::remove(e.path());
        },
        "", "no .STA summaries"},
-      {"one summary missing", [](const Scratch& d) { fs::remove(d.dir() / "SSBF40-1.STA"); }, "",
+      {"one summary missing", [](const ScratchDir& d) { fs::remove(d.dir() / "SSBF40-1.STA"); }, "",
        "summaries missing: SSBF40-1.STA"},
       {"an error in the console log",
-       [](const Scratch& d) { d.write("console.txt", " RUNNING\n ERROR: Inputs out of sequence\n"); },
+       [](const ScratchDir& d) { d.write("console.txt", " RUNNING\n ERROR: Inputs out of sequence\n"); },
        "--console console.txt", "console.txt, line 2: ERROR: Inputs out of sequence"},
       {"the last scenario cut short",
-       [](const Scratch& d) {
+       [](const ScratchDir& d) {
          for (const char* c : {"SSBIO", "YIELD"}) {
            std::string t = d.read(std::string(c) + "-1.OUT");
            t.resize(t.rfind('\n', t.size() - 2) + 1);
@@ -218,7 +218,7 @@ TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
        },
        "", "SSBIO-1.OUT is cut short: scenario 2 has 5 runs where scenario 1 has 6"},
       {"a line cut in the middle",
-       [](const Scratch& d) {
+       [](const ScratchDir& d) {
          std::string t = d.read("Fapex-1.OUT");
          t.resize(t.size() - 20);
          d.write("Fapex-1.OUT", t);
@@ -227,7 +227,7 @@ TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch dir;
+    ScratchDir dir;
     Synthetic p;
     p.boots = 5;
     testing::write_synthetic(dir, p);
@@ -249,7 +249,7 @@ TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
     EXPECT_NE(dir.read("report/run-info.csv").find("\npartial,yes\n"), std::string::npos);
   }
   // A finished run says so, also when its console shows the control-file prompt asking again.
-  Scratch dir;
+  ScratchDir dir;
   testing::write_synthetic(dir, Synthetic{});
   dir.write("console.txt", " ERROR: The control file run.ct                         \n READING CONTROL FILE\n");
   const auto r = testing::run_tool_exe(dir, "--console '" + dir.path("console.txt") + "' '" + dir.dir().string() + "'");
@@ -259,7 +259,7 @@ TEST(ReportTool, PartialRunsAreRefusedOrMarked) {
 }
 
 TEST(ReportTool, AnOutputFolderThatCannotBeMadeIsAnError) {
-  Scratch dir;
+  ScratchDir dir;
   testing::write_synthetic(dir, Synthetic{});
   dir.write("plain-file", "x");
   const auto r = testing::run_tool_exe(dir, "--out '" + dir.path("plain-file") + "/report' '" +
@@ -269,7 +269,7 @@ TEST(ReportTool, AnOutputFolderThatCannotBeMadeIsAnError) {
 }
 
 TEST(ReadRun, RecordsLongerThanOneLineAreReadWhole) {
-  Scratch dir;
+  ScratchDir dir;
   Synthetic p;
   p.years = 250;  // 200 values on the first line of a record, 50 on its continuation
   p.last_assessment = 240;
@@ -293,7 +293,7 @@ TEST(ReadRun, RecordsLongerThanOneLineAreReadWhole) {
 }
 
 TEST(ReadRun, FirstYearFromASummaryTableWhenNoControlFile) {
-  Scratch dir;
+  ScratchDir dir;
   testing::write_synthetic(dir, Synthetic{});
   dir.write("SSBIO-1.STA",
             "   SCENARIO      YEAR    LOWER CL    MEDIAN    UPPER CL    AVERAGE      RUN 0    "
@@ -310,7 +310,7 @@ TEST(ReadRun, FirstYearFromASummaryTableWhenNoControlFile) {
 }
 
 TEST(ReadRun, ControlFileGivesYearsSplitAndLevel) {
-  Scratch dir;
+  ScratchDir dir;
   hake::testing::ControlFile cf;
   cf.y0 = 1990;
   cf.y1 = 2009;

@@ -107,7 +107,7 @@ TEST_F(SummarizeTest, StatisticsOfOneColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    out_.str("");
+    run_.out.str("");
     std::string table;
     const int n = static_cast<int>(c.rows.size()) - 1;
     for (int k = 0; k <= n; ++k)
