@@ -28,7 +28,7 @@ std::vector<std::string> csv_row(const std::string& text, std::size_t row) {
 }
 
 // Every file of the run folder but the search's own output folder.
-std::map<std::string, std::string> snapshot(const Scratch& dir) {
+std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(dir.dir())) {
     const std::string rel = fs::relative(e.path(), dir.dir()).string();
@@ -73,7 +73,7 @@ bool passes(double w, const Criterion& c) { return c.risk ? w <= c.prob + 1e-12 
 // Runs new-hakecast on the stock with the given scenarios and returns the bootstrap SSB.
 std::vector<std::vector<std::vector<double>>> project(const std::vector<std::string>& scenarios,
                                                       const std::map<std::string, std::string>& extra = {}) {
-  Scratch s("search-check");
+  ScratchDir s("search-check", ScratchDir::Use::kProgram);
   s.write(search_stock_files());
   std::string scn = std::to_string(scenarios.size()) + "\n";
   for (const auto& x : scenarios) scn += x;
@@ -119,7 +119,7 @@ class SearchFinds : public ::testing::TestWithParam<FoundCase> {};
 
 TEST_P(SearchFinds, ValueFoundPassesAndTheNextAboveItFails) {
   const FoundCase& c = GetParam();
-  Scratch dir("search");
+  ScratchDir dir("search", ScratchDir::Use::kProgram);
   dir.write(search_stock_files());
   const auto before = snapshot(dir);
   const RunResult r = run_search_tool(dir, c.args);
@@ -185,7 +185,7 @@ class SearchWithoutAnswer : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(SearchWithoutAnswer, SaysSoWithExitStatusOne) {
   const EdgeCase& c = GetParam();
-  Scratch dir("search");
+  ScratchDir dir("search", ScratchDir::Use::kProgram);
   dir.write(search_stock_files());
   const RunResult r = run_search_tool(dir, c.args);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -228,7 +228,7 @@ class SearchStopsOnAFailedRun : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(SearchStopsOnAFailedRun, WithTheProgramsMessageAndExitStatusTwo) {
   const FailCase& c = GetParam();
-  Scratch dir("search");
+  ScratchDir dir("search", ScratchDir::Use::kProgram);
   dir.write(search_stock_files());
   dir.write(c.files);
   for (const auto& f : c.remove) fs::remove(dir.path(f));
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SearchAnswers, TheUsersAnswersReachEveryProgramRun) {
-  Scratch dir("search");
+  ScratchDir dir("search", ScratchDir::Use::kProgram);
   dir.write(search_stock_files());
   dir.write("sr.txt", " 1 11 1000 500 0.5 0.0 0.0\n");
   dir.write("penalty.txt", "whatever.ctl\n-1 -1\n");  // the first line is taken from the command line
@@ -293,7 +293,7 @@ TEST(SearchAnswers, TheQuestionOfEveryRunAndScenarioIsAnsweredAsTheUsersRunDid) 
       {"stock.ctl\nno\n", 2, "It stopped without a message"},
   };
   for (const Case& c : cases) {
-    Scratch dir("search");
+    ScratchDir dir("search", ScratchDir::Use::kProgram);
     dir.write(two_box_stock_files());
     dir.write("answers.txt", c.answers);
     const RunResult r = run_search_tool(dir, "--box 2 --blim 1.5 --risk 0.25 --per-run 3");
@@ -313,7 +313,7 @@ TEST(SearchAnswers, TheQuestionOfEveryRunAndScenarioIsAnsweredAsTheUsersRunDid) 
 TEST(SearchRelease201, RunsUnderEitherControlFileName) {
   std::string results[2];
   for (int i = 0; i < 2; ++i) {
-    Scratch dir("search");
+    ScratchDir dir("search", ScratchDir::Use::kProgram);
     auto files = search_stock_files();
     if (i == 1) {
       files["proj.ctl"] = files["stock.ctl"];
@@ -337,7 +337,7 @@ struct UsageCase {
 };
 
 TEST(SearchCommandLine, BadValuesStopBeforeAnyRunWithExitStatusTwo) {
-  Scratch dir("search");
+  ScratchDir dir("search", ScratchDir::Use::kProgram);
   dir.write(search_stock_files());
   const UsageCase cases[] = {
       {"--blim 1.5", "--blim needs --risk"},

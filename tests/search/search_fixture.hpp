@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_helpers.hpp"
+#include "fixtures/control_file.hpp"
+#include "fixtures/scratch_dir.hpp"
 
 namespace hake::testing {
 
@@ -20,16 +21,38 @@ inline constexpr int kSearchBoots = 20;
 inline constexpr int kFirstProjection = 2004;
 inline constexpr int kProjectionYears = 9;  // 2004-2012
 
+// Control file of the search stocks: assessment 2001-2003, ages 1-4, one fleet a box, weights
+// and maturity from the text files, plain text inputs.
+inline std::string search_control(const std::string& title, int boxes, int boots, int last_year) {
+  ControlFile cf = ControlFile::plain(title);
+  cf.n_box = boxes;
+  cf.boots = boots;
+  cf.seed = -7;
+  cf.yr_box = 1;
+  cf.sex_type = 0;
+  cf.weight_type = 2;
+  cf.y0 = 2001;
+  cf.y1 = 2003;
+  cf.y2 = last_year;
+  cf.old1 = cf.old2 = 4;
+  cf.s1 = cf.s2 = 0;
+  cf.r1 = cf.b1 = 2001;
+  cf.r2 = cf.b2 = 2003;
+  for (std::size_t b = 0; b < 2; ++b) {
+    cf.gears[b] = 1;
+    cf.plus[b] = "6.0";
+    cf.maturity_text[b] = "1 1 1 1";
+    cf.growth_text[b] = {"1 50 0.2 0 1 1e-5 3 0 0", "1 50 0.2 0 1 1e-5 3 6 0"};
+  }
+  return cf.text();
+}
+
 inline std::map<std::string, std::string> search_stock_files() {
   std::string w;
   for (int g = 0; g <= 1; ++g)
     for (int y = 2001; y <= 2003; ++y) w += " 1 " + std::to_string(g) + " " + std::to_string(y) + " 0.2 0.5 0.9 1.4\n";
   return {
-      {"stock.ctl",
-       "# search test stock\n1\n1\n20\n80\n-7\n0\n1\n0\n0.5\n2\n2001 2003 2012\n1 4\n0 0\n"
-       "2001 2003 2001 2003\n1\n1\n6.0\n1 1 1 1\n1 50 0.2 0 1 1e-5 3 0 0\n1 50 0.2 0 1 1e-5 3 6 0\n"
-       "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
-       "-1 none\n0 discard.txt\n"},
+      {"stock.ctl", search_control("# search test stock", 1, kSearchBoots, 2012)},
       // Scenario 1: F 0.3 with no binding catch limit.
       {"proj.scn", "1\n1 1 1e6 1e6 1e6 1e6 1e6 1e6 1e6 1e6 1e6\n0\n1 1 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3 0.3\n-1\n"},
       {"naa.txt", " 1 2001 1000 700 450 600\n 1 2002 1010 680 435 575\n 1 2003 1020 660 420 550\n"},
@@ -63,12 +86,8 @@ inline std::map<std::string, std::string> two_box_stock_files() {
     for (int g = 0; g <= 1; ++g)
       for (int y = 2001; y <= 2003; ++y) waa += B + " " + std::to_string(g) + " " + std::to_string(y) + " 0.2 0.5 0.9 1.4\n";
   }
-  const std::string box = "1\n6.0\n1 1 1 1\n1 50 0.2 0 1 1e-5 3 0 0\n1 50 0.2 0 1 1e-5 3 6 0\n";
   return {
-      {"stock.ctl", "# two-box search test stock\n1\n2\n4\n80\n-7\n0\n1\n0\n0.5\n2\n2001 2003 2006\n1 4 4\n0 0\n"
-                    "2001 2003 2001 2003\n1\n" + box + box +
-                    "0 proj.scn\n0 naa.txt\n0 faa.txt\n0 waa.txt\n0 caa.txt\n0 m.txt\n0 selmod.txt\n0 sr.txt\n"
-                    "-1 none\n0 discard.txt\n"},
+      {"stock.ctl", search_control("# two-box search test stock", 2, 4, 2006)},
       {"proj.scn", "1\n1 1 1e6 1e6 1e6\n2 1 1e6 1e6 1e6\n0\n1 1 0.3 0.3 0.3\n2 1 0.3 0.3 0.3\n-1\n"},
       {"naa.txt", naa}, {"faa.txt", faa}, {"waa.txt", waa}, {"caa.txt", caa}, {"discard.txt", dis},
       {"m.txt", " 1 0.2 0.2 0.2 0.2\n 2 0.2 0.2 0.2 0.2\n"},
@@ -79,7 +98,7 @@ inline std::map<std::string, std::string> two_box_stock_files() {
 }
 
 // Runs hakecast-search on the stock in `dir` (from that folder) with `args`.
-inline RunResult run_search_tool(const Scratch& dir, const std::string& args) {
+inline RunResult run_search_tool(const ScratchDir& dir, const std::string& args) {
   const std::string cmd = "cd '" + dir.dir().string() + "' && '" + HAKE_SEARCH_EXE + "' stock.ctl " + args +
                           " > ../search-out.txt 2> ../search-err.txt";
   const int raw = std::system(cmd.c_str());
