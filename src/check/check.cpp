@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "control/control.hpp"
 #include "control/openfiles.hpp"
@@ -20,6 +21,7 @@
 #include "projection/fleet_f.hpp"
 #include "projection/scenario.hpp"
 #include "state/context.hpp"
+#include "state/records.hpp"
 #include "state/statistics.hpp"
 #include "support/fatal.hpp"
 
@@ -39,6 +41,18 @@ std::string num(double v) {
   os.precision(6);
   os << v;
   return os.str();
+}
+
+// The F-limit entries that stand for a benchmark or the current F, in increasing order, as a
+// scenario file writes them; from the benchmark record, so a new benchmark shows here too.
+std::string benchmark_entries() {
+  std::vector<double> entries{kCodeCurrentF / 100.0};
+  for (const BenchFieldDef& f : kBenchRecord)
+    if (f.code != 0.0) entries.push_back(f.code / 100.0);
+  std::sort(entries.begin(), entries.end());
+  std::string out;
+  for (double e : entries) out += (out.empty() ? "" : ", ") + num(e);
+  return out;
 }
 
 std::string plural(int n, const std::string& word) {
@@ -721,8 +735,8 @@ class Checker {
       if (v < 0.0 && !is_code && !(c.sr_box > 0 && r.box == 2)) {
         error(file, r.first_line,
               "F limit " + num(v) + when +
-                  " is negative and not a benchmark code (-999, -40, -30, -20, -2, -1, -0.9, "
-                  "-0.75, -0.1): the fleet would be projected at a negative F");
+                  " is negative and not a benchmark code (" + benchmark_entries() +
+                  "): the fleet would be projected at a negative F");
         return;
       }
     }
