@@ -33,8 +33,7 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
   const int last = last_age(c);
   if (first < 0 || last - first + 1 > PerRecruitWork::kAges)
     throw std::out_of_range("per-recruit ages outside 0..100");
-  work.first_age = first;
-  work.last_age = last;
+  work.size_for(first, last);
   const bool closed = c.n_box == 1 || c.sr_box > 0;
   for (int b = 1; b <= 2; ++b) {
     work.p7_spawn[static_cast<std::size_t>(b - 1)] = c.growth(b, 0).p[7];

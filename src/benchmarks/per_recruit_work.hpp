@@ -3,9 +3,9 @@
 #pragma once
 
 #include <array>
-#include <vector>
 
 #include "state/equilibrium.hpp"
+#include "support/offset_array.hpp"
 
 namespace hake {
 
@@ -30,17 +30,21 @@ struct PerRecruitAge {
 struct PerRecruitWork {
   static constexpr int kAges = 101;  // ages 0..100
 
-  PerRecruitWork() : rows(2 * kAges) {}
-
   int first_age = 0;
   int last_age = -1;
   std::array<double, 2> p7_spawn{};  // month of spawning of each box
-  std::vector<PerRecruitAge> rows;   // rows[(b-1)*kAges + a - first_age]
+  OffsetArray<PerRecruitAge, 2> rows;  // (box 1..2, age first_age..last_age)
 
-  PerRecruitAge& row(int b, int a) { return rows[static_cast<std::size_t>((b - 1) * kAges + a - first_age)]; }
-  const PerRecruitAge& row(int b, int a) const {
-    return rows[static_cast<std::size_t>((b - 1) * kAges + a - first_age)];
+  // Sizes the rows for the ages of a run; made again only when the ages change.
+  void size_for(int first, int last) {
+    first_age = first;
+    last_age = last;
+    if (!rows.exists() || rows.lo(1) != first || rows.hi(1) != last)
+      rows.create(Extent{1, 2}, Extent{first, last});
   }
+
+  PerRecruitAge& row(int b, int a) { return rows(b, a); }
+  const PerRecruitAge& row(int b, int a) const { return rows(b, a); }
 };
 
 }  // namespace hake
