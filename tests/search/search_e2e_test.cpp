@@ -38,7 +38,6 @@ std::map<std::string, std::string> snapshot(const ScratchDir& dir) {
   return files;
 }
 
-// The criterion as counted here: the worst yearly probability over the judged years.
 // A failed program run's scratch folder is kept and named in the message; returns its path
 // after removing it.
 std::string remove_kept(const RunResult& r) {
@@ -55,6 +54,7 @@ struct Criterion {
   double level = 0, prob = 0;
   int first = kFirstProjection, last = kFirstProjection + kProjectionYears - 1;
 };
+// The criterion as counted here: the worst yearly probability over the judged years.
 double worst(const std::vector<std::vector<double>>& runs, const Criterion& c) {
   double w = c.risk ? 0.0 : 1.0;
   for (int y = c.first; y <= c.last; ++y) {
