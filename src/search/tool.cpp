@@ -70,15 +70,15 @@ struct Context {
   const Options& opt;
   const RunFolder& run;
   const Criterion& crit;
-  const TrialSpec& spec;
+  const VariedFleet& varied;
   std::string program, answers_source;
   double seconds = 0;
   std::string noun() const { return opt.vary == Vary::Catch ? "catch" : "F"; }
   std::string measure() const {
     return crit.kind == Criterion::Kind::Risk ? "P(SSB < Blim)" : "P(SSB >= Bpa)";
   }
-  std::string varied() const {
-    const std::string years = calendar_range(run, run.last_assessment + spec.from, run.years);
+  std::string what_varies() const {
+    const std::string years = calendar_range(run, run.last_assessment + varied.from, run.years);
     const std::string where = "box " + std::to_string(opt.box) + ", fleet " + std::to_string(opt.fleet);
     if (opt.vary == Vary::Catch)
       return "a constant catch limit (thousands of the yield unit, as in the scenario file) for " + where +
@@ -181,7 +181,7 @@ std::string result_txt(const Context& c, const SearchResult& r) {
   s << "Run:        " << fs::absolute(c.opt.control).lexically_normal().string() << "\n";
   s << "Program:    " << c.program << "\n";
   s << "Answers:    " << (c.answers_source.empty() ? "the control-file name alone" : c.answers_source) << "\n";
-  s << "Varied:     " << c.varied() << "\n";
+  s << "Varied:     " << c.what_varies() << "\n";
   s << "Criterion:  " << c.criterion() << "\n";
   s << "Precision:  " << value_text(c.opt.precision) << " (relative)\n\n";
   for (const std::string& l : outcome_lines(c, r)) s << l << "\n";
@@ -380,13 +380,13 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
         bad(option + " " + std::to_string(calendar) + " is not a projection year of the run (" + proj_years + ")");
       return j;
     };
-    TrialSpec spec;
-    spec.vary = opt.vary;
-    spec.box = opt.box;
-    spec.fleet = opt.fleet;
-    spec.f_cap = opt.f_cap;
+    VariedFleet varied;
+    varied.vary = opt.vary;
+    varied.box = opt.box;
+    varied.fleet = opt.fleet;
+    varied.f_cap = opt.f_cap;
     const int from = opt.from_year == 0 ? first_proj : projection_index("--from-year", opt.from_year);
-    spec.from = from - run.last_assessment;
+    varied.from = from - run.last_assessment;
     Criterion crit;
     if (opt.have_blim) {
       crit.kind = Criterion::Kind::Risk;
@@ -415,14 +415,14 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     if (fs::exists(out_dir, ec) && fs::equivalent(out_dir, run.dir, ec))
       bad("--out " + out_dir + " is the run folder itself; the search keeps the run's own files untouched");
 
-    Context c{opt, run, crit, spec, program, answers_source};
+    Context c{opt, run, crit, varied, program, answers_source};
     out << "hakecast-search: " << opt.control << " with " << program << "\n";
     out << "answers: " << (answers_source.empty() ? "the control-file name alone" : answers_source) << "\n";
-    out << "varying " << c.varied() << "\n";
+    out << "varying " << c.what_varies() << "\n";
     out << "criterion: " << c.criterion() << "\n";
     out.flush();
 
-    RunnerSettings rs{program, answers, spec, crit, opt.keep_work, is_release_201(program)};
+    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
     TrialRunner runner(run, rs);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;
@@ -445,7 +445,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
               ", fleet " + std::to_string(opt.fleet) + " from " + std::to_string(run.calendar(from)),
           "meets " + c.condition() + " (box " + std::to_string(opt.box) + ")",
           "to run it, copy this file to " + run.scenario_name + " in a copy of the run folder"};
-      files.emplace_back("found.scn", scenario_text(run, spec, {res.found.value}, heading));
+      files.emplace_back("found.scn", scenario_text(run, varied, {res.found.value}, heading));
     } else {
       fs::remove(fs::path(out_dir) / "found.scn", ec);  // an earlier search's answer is not this one's
     }

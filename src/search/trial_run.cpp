@@ -143,7 +143,7 @@ RunFolder read_run_folder(const std::string& control_path) {
   return run;
 }
 
-std::string scenario_text(const RunFolder& run, const TrialSpec& spec, const std::vector<double>& values,
+std::string scenario_text(const RunFolder& run, const VariedFleet& varied, const std::vector<double>& values,
                           const std::vector<std::string>& heading) {
   std::ostringstream out;
   for (const std::string& h : heading) out << "# " << h << "\n";
@@ -151,7 +151,7 @@ std::string scenario_text(const RunFolder& run, const TrialSpec& spec, const std
   const int P = run.projection_years();
   for (std::size_t s = 0; s < values.size(); ++s) {
     const double v = values[s];
-    out << "# scenario " << s + 1 << ": " << (spec.vary == Vary::Catch ? "catch " : "F ") << value_text(v)
+    out << "# scenario " << s + 1 << ": " << (varied.vary == Vary::Catch ? "catch " : "F ") << value_text(v)
         << "\n";
     for (int block = 0; block < 2; ++block) {
       for (int b = 1; b <= run.n_box; ++b) {
@@ -161,12 +161,12 @@ std::string scenario_text(const RunFolder& run, const TrialSpec& spec, const std
           out << b << " " << g;
           for (int y = 1; y <= P; ++y) {
             double x = limits[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(y - 1)];
-            if (b == spec.box && g == spec.fleet && y >= spec.from) {
-              const bool catches = spec.vary == Vary::Catch;
+            if (b == varied.box && g == varied.fleet && y >= varied.from) {
+              const bool catches = varied.vary == Vary::Catch;
               if (block == 0)
                 x = catches && v != kCapOnly ? v : kNoCatchLimit;
               else
-                x = catches ? spec.f_cap : v;
+                x = catches ? varied.f_cap : v;
             }
             out << " " << number(x);
           }
@@ -283,10 +283,10 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
   for (const auto& e : fs::directory_iterator(work_, ec))
     if (e.is_regular_file(ec) && program_output(e.path())) fs::remove(e.path(), ec);
 
-  const TrialSpec& spec = settings_.spec;
+  const VariedFleet& varied = settings_.varied;
   {
     std::ofstream scn(fs::path(work_) / run_.scenario_name, std::ios::binary | std::ios::trunc);
-    scn << scenario_text(run_, spec, values,
+    scn << scenario_text(run_, varied, values,
                          {"trial scenarios of hakecast-search, program run " + std::to_string(program_run)});
     if (!scn) fail({"ERROR: cannot write the trial scenario file in " + work_});
   }
@@ -367,7 +367,7 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     fail(lines);
   }
 
-  const report::BoxData& box = data.boxes.at(static_cast<std::size_t>(spec.box - 1));
+  const report::BoxData& box = data.boxes.at(static_cast<std::size_t>(varied.box - 1));
   if (box.boots() < 1)
     fail({"ERROR: the run has no usable bootstrap run: the probabilities of the criterion are counted "
           "over them"});
@@ -378,7 +378,7 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     levels.bpa = settings_.criterion.level;
   const std::vector<report::RiskRow> rows = report::risk_rows(data, box, levels);
   std::vector<TrialResult> results;
-  const int first = run_.last_assessment + spec.from;
+  const int first = run_.last_assessment + varied.from;
   for (int s = 1; s <= static_cast<int>(values.size()); ++s) {
     TrialResult r;
     try {

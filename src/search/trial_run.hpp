@@ -35,7 +35,7 @@ struct RunFolder {
 RunFolder read_run_folder(const std::string& control_path);
 
 // The fleet that varies and how.
-struct TrialSpec {
+struct VariedFleet {
   Vary vary = Vary::Catch;
   int box = 1, fleet = 1;
   int from = 1;          // first projection year (1-based) that takes the trial value
@@ -47,7 +47,7 @@ constexpr double kNoCatchLimit = 1e15;
 
 // Scenario file text: one scenario per value, each a copy of scenario 1 with the fleet changed
 // from the first varied year to the end. `heading` lines are written as comments first.
-std::string scenario_text(const RunFolder& run, const TrialSpec& spec, const std::vector<double>& values,
+std::string scenario_text(const RunFolder& run, const VariedFleet& varied, const std::vector<double>& values,
                           const std::vector<std::string>& heading);
 
 // What a run of this folder is given on standard input: --answers FILE, else answers.txt or
@@ -74,7 +74,7 @@ std::string find_program(const std::string& name, const std::string& own_dir);
 struct RunnerSettings {
   std::string program;
   std::vector<std::string> answers;  // the user's, as read
-  TrialSpec spec;
+  VariedFleet varied;
   Criterion criterion;
   bool keep = false;  // keep the scratch folder
   bool release_201 = false;

@@ -197,22 +197,22 @@ TEST(ScenarioText, ChangesOnlyTheVariedFleetFromTheFirstVariedYear) {
   run.years = 13;  // three projection years
   run.quota = {std::vector<std::vector<double>>{{1, 2, 3}, {4, 5, 6}}, {{7, 8, 9}}};
   run.fmax = {std::vector<std::vector<double>>{{-0.9, -0.9, -0.9}, {0.1, 0.2, 0.3}}, {{-999, -999, -999}}};
-  TrialSpec spec;
-  spec.box = 1;
-  spec.fleet = 2;
-  spec.from = 2;
-  spec.f_cap = 1.5;
-  EXPECT_EQ(scenario_text(run, spec, {12.5, kCapOnly}, {"head"}),
+  VariedFleet varied;
+  varied.box = 1;
+  varied.fleet = 2;
+  varied.from = 2;
+  varied.f_cap = 1.5;
+  EXPECT_EQ(scenario_text(run, varied, {12.5, kCapOnly}, {"head"}),
             "# head\n2\n"
             "# scenario 1: catch 12.5\n1 1 1 2 3\n1 2 4 12.5 12.5\n2 1 7 8 9\n0\n"
             "1 1 -0.9 -0.9 -0.9\n1 2 0.1 1.5 1.5\n2 1 -999 -999 -999\n-1\n"
             "# scenario 2: catch F cap only\n1 1 1 2 3\n1 2 4 1E+15 1E+15\n2 1 7 8 9\n0\n"
             "1 1 -0.9 -0.9 -0.9\n1 2 0.1 1.5 1.5\n2 1 -999 -999 -999\n-1\n");
-  spec.vary = Vary::F;
-  spec.box = 2;
-  spec.fleet = 1;
-  spec.from = 1;
-  EXPECT_EQ(scenario_text(run, spec, {0.25}, {}),
+  varied.vary = Vary::F;
+  varied.box = 2;
+  varied.fleet = 1;
+  varied.from = 1;
+  EXPECT_EQ(scenario_text(run, varied, {0.25}, {}),
             "1\n# scenario 1: F 0.25\n1 1 1 2 3\n1 2 4 5 6\n2 1 1E+15 1E+15 1E+15\n0\n"
             "1 1 -0.9 -0.9 -0.9\n1 2 0.1 0.2 0.3\n2 1 0.25 0.25 0.25\n-1\n");
 }
