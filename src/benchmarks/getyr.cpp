@@ -72,6 +72,17 @@ struct Curve {
 
 std::size_t at_box(int b) { return static_cast<std::size_t>(b - 1); }
 
+// The point at the multipliers x (one shared, or one per box) with its per-recruit values.
+ReferencePoint yield_point(const Curve& cv, const double* x, const PerRecruitResult& r) {
+  ReferencePoint p;
+  for (int b = 1; b <= cv.nb; ++b) {
+    p.f[at_box(b)] = cv.shared ? x[0] : x[b - 1];
+    p.ypr[at_box(b)] = r.ypr_of(b);
+    p.sspr[at_box(b)] = r.sspr_of(b);
+  }
+  return p;
+}
+
 // Minimises minus the objective from x[0..nv-1] with the run's random restarts.
 void minimise(Curve& cv, SimplexWork& simplex, double* x, PrObjective type) {
   auto objective = [&cv, type](const double* v, int n) { return cv.at(v, n, type).objective; };
@@ -85,14 +96,7 @@ ReferencePoint find_fmax(Curve& cv, SimplexWork& simplex, double* x) {
   for (int i = 0; i < cv.nv; ++i) x[i] = kFmaxStart / cv.nv;
   x[cv.nv] = cv.at(x, type).objective;
   minimise(cv, simplex, x, type);
-  const PerRecruitResult r = cv.at(x, type);
-  ReferencePoint p;
-  for (int b = 1; b <= cv.nb; ++b) {
-    p.f[at_box(b)] = cv.shared ? x[0] : x[b - 1];
-    p.ypr[at_box(b)] = r.ypr_of(b);
-    p.sspr[at_box(b)] = r.sspr_of(b);
-  }
-  return p;
+  return yield_point(cv, x, cv.at(x, type));
 }
 
 // F0.1: walk down from Fmax until the slope of the curve exceeds a tenth of its slope at 0.
@@ -154,14 +158,7 @@ ReferencePoint find_f90(Curve& cv, const ReferencePoint& fmax, int yr_box) {
 ReferencePoint find_f75(Curve& cv, const ReferencePoint& fmax) {
   double F[2] = {0.0, 0.0};
   for (int i = 0; i < cv.nv; ++i) F[i] = 0.75 * fmax.f[static_cast<std::size_t>(i)];
-  const PerRecruitResult r = cv.at(F, PrObjective::kYieldPerRecruit);
-  ReferencePoint p;
-  for (int b = 1; b <= cv.nb; ++b) {
-    p.f[at_box(b)] = cv.shared ? F[0] : F[b - 1];
-    p.ypr[at_box(b)] = r.ypr_of(b);
-    p.sspr[at_box(b)] = r.sspr_of(b);
-  }
-  return p;
+  return yield_point(cv, F, cv.at(F, PrObjective::kYieldPerRecruit));
 }
 
 // Spawning stock per recruit at F = 0 of every box, the divisor of the SPR values.
