@@ -290,6 +290,26 @@ class Checker {
     return sizes_ok;
   }
 
+  // Settings that give every value a meaning: an unusual value runs, but may be a typing error.
+  void check_coded_settings() {
+    const Cntrl& c = ctx_.cntrl;
+    const std::string& ctl = control_path_;
+    auto unusual = [&](int group, const std::string& what, int value, const std::string& meaning) {
+      warning(ctl, group_line(group), what + " " + std::to_string(value) + " is unusual; the " +
+                                          "program takes it as " + meaning);
+    };
+    // One box stores 1, a sex-specific run 1 too: only two areas keep the value written.
+    if (c.n_box == 2 && c.sr_box == 0 && c.model_type != 1 && c.model_type != 2)
+      unusual(0, "model type", c.model_type, "overlap (2); 1 is diffusion, 3 a sex-specific run");
+    if (c.weight_type < 0 || c.weight_type > 2)
+      unusual(9, "weight type", c.weight_type,
+              "2 (weights from the weight file); 0 is growth curves, 1 the weight file with the "
+              "plus group on its curve");
+    if (c.errortype < 0 || c.errortype > 2)
+      unusual(14, "recruitment error type", c.errortype,
+              "additive (0 or 2); 1 is lognormal");
+  }
+
   // ---- input files ----
   // Index of the record that holds (b, g, y) in each file's reading order.
   int record_index(InputFile f, int b, int g, int y) const {
@@ -745,6 +765,7 @@ class Checker {
   void run_checks() {
     if (!read_control()) return;
     const bool sizes_ok = check_settings();
+    check_coded_settings();
     if (!sizes_ok) return;
     allocation(ctx_.cntrl, ctx_.stats);
     read_files();

@@ -196,6 +196,20 @@ const Case kCases[] = {
        f["naa.bin"] = binary_abundance(2);
      },
      "naa.bin", 0, Severity::Error, "holds 2 records of 36 bytes", true},
+    {"weight_type_unusual", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 10, "7"); },
+     "mini.ctl", 10, Severity::Warning, "weight type 7 is unusual; the program takes it as 2", false},
+    {"error_type_unusual", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 15, "5"); },
+     "mini.ctl", 15, Severity::Warning, "recruitment error type 5 is unusual", false},
+    {"model_type_unusual",
+     [](Files& f) {
+       f = two_box_run();
+       f["mini.ctl"] = set_line(f["mini.ctl"], 1, "7");
+     },
+     "mini.ctl", 1, Severity::Warning, "model type 7 is unusual; the program takes it as overlap",
+     false},
+    {"used_growth_curve_of_no_type",
+     [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 20, "8 40 0.2 -0.5 1 1e-5 3 6 0"); },
+     "mini.ctl", 20, Severity::Error, "Growth curve type of box 1, weight slot 1 is 8", true},
     {"maturity_above_one", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 18, "0.0 0.5 1.5"); },
      "mini.ctl", 18, Severity::Error, "maturity at age 3 of box 1 is 1.5", false},
     {"zero_weight", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 2, "1 0 2001 0 0.3 0.6"); },
