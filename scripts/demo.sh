@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the programs and companion tools into the GCC tree of the test script (build/gcc) and
-# runs one of the bundled examples (examples/plaice by default, or examples/twofleet with the
-# argument "twofleet") in a scratch directory, with the example's answers on standard input;
-# then writes its report and draws its figures with the R package hakecastr (installed into
-# build/r-lib), and says where the programs, the package and the results are.
+# runs one of the bundled examples (examples/plaice by default, or examples/neacod or
+# examples/twofleet with the argument "neacod" or "twofleet") in a scratch directory, with the
+# example's answers on standard input; then writes its report and draws its figures with the R
+# package hakecastr (installed into build/r-lib), and says where the programs, the package and
+# the results are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/gcc_tree.sh
@@ -30,7 +31,7 @@ bin="$(pwd)/$gcc_tree"
 exe="$bin/new-hakecast"
 example="${1:-plaice}"
 src="examples/$example"
-[ -f "$src/stdin.txt" ] || { echo "no example named $example (try plaice or twofleet)"; exit 2; }
+[ -f "$src/stdin.txt" ] || { echo "no example named $example (try plaice, neacod or twofleet)"; exit 2; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/hakecast-$example.XXXXXX")"
 find "$src" -maxdepth 1 -type f ! -name README.md -exec cp {} "$work/" \;
 ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
@@ -53,6 +54,8 @@ report_args=(--control "$work/$ctl" --console "$work/console.txt")
 [ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
 # The reference points of the advice based on the plaice assessment, in thousand tonnes.
 [ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599)
+# Those of the cod advice of 2018 (examples/neacod/README.md).
+[ "$example" = neacod ] && report_args+=(--blim 220 --bpa 460 --btrigger 460)
 "$bin/hakecast-report" "${report_args[@]}" "$work"
 
 # Figures: the R package hakecastr (R and ggplot2 from Debian when missing), installed into a

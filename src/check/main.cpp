@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   for (const auto& f : report.findings) std::cout << hake::check::format(f) << "\n";
   std::cout.flush();
   std::cerr << "hakecast-check: " << report.errors() << " error" << (report.errors() == 1 ? "" : "s")
-            << ", " << report.warnings() << " warning" << (report.warnings() == 1 ? "" : "s")
-            << "\n";
+            << ", " << report.warnings() << " warning" << (report.warnings() == 1 ? "" : "s");
+  if (report.notes() > 0) std::cerr << ", " << report.notes() << " note" << (report.notes() == 1 ? "" : "s");
+  std::cerr << "\n";
   return report.exit_status();
 }
