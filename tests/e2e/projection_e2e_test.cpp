@@ -310,8 +310,21 @@ TEST(Examples, PlaiceLandingsHeldAtTheLimitInScenarioThree) {
   const auto yld = run_example(s, "plaice", 51, r);  // 1980..2030
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(yld.size(), 3u * 1001u);  // 1,000 bootstrap runs and the deterministic run
+  // Scenario 3 holds the landings at 87.4 thousand t with F at most 1: a run takes the limit, or,
+  // where the stock cannot give it at that F (a few runs of poor recruitment), less at F = 1.
+  const auto fapex = parse_table(s.read("Fapex-1.OUT"), 51);
+  ASSERT_EQ(fapex.size(), yld.size());
+  int short_of_limit = 0;
   for (std::size_t i = 2002; i < 3003; ++i)
-    for (std::size_t y = 38; y < 51; ++y) expect_close(yld[i].value(y), 87400.0, "plaice");
+    for (std::size_t y = 38; y < 51; ++y) {
+      if (yld[i].value(y) < 87400.0 * (1.0 - kTableRel)) {
+        ++short_of_limit;
+        expect_close(fapex[i].value(y), 1.0, "plaice F at its cap");
+      } else {
+        expect_close(yld[i].value(y), 87400.0, "plaice");
+      }
+    }
+  EXPECT_LT(short_of_limit, 1001 * 13 / 100) << "the limit should bind in almost every run";
 }
 
 TEST(Examples, TwoFleetsHeldToTheirJointLimitsInScenarioThree) {
