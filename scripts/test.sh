@@ -70,6 +70,9 @@ fi
 done_parts=0
 current=""
 child=""
+# The summary of a stopped run goes where the script's own output goes, whatever the step then
+# running had its output sent to.
+exec 3>&1
 
 # Every long step runs in its own session, so that a stop reaches this script at once (not after
 # the step) and the step's processes can be ended as a group.
@@ -110,10 +113,15 @@ on_signal() {
     kill -TERM -- "-$child" 2>/dev/null || true
     wait "$child" 2>/dev/null || true
   fi
-  echo
-  echo "=== stopped by SIG$name during ${current:-set-up}"
-  summaries+=("stopped by SIG$name during ${current:-set-up}; not run: ${parts[*]:$done_parts}")
-  print_summary
+  local next=$done_parts
+  [ -n "$current" ] && next=$((done_parts + 1))
+  local rest="${parts[*]:$next}"
+  {
+    echo
+    echo "=== stopped by SIG$name during ${current:-set-up}"
+    summaries+=("${current:-set-up}: stopped by SIG$name before it finished; not run: ${rest:-none}")
+    print_summary
+  } >&3 2>&1
   exit $((128 + number))
 }
 trap 'on_signal INT 2' INT

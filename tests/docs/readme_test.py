@@ -10,7 +10,7 @@ temporary folder of this test.
 
     readme_test.py --source DIR --build DIR [--r-lib DIR]
 
-The last line printed is "readme: F tests failed out of N" (blocks run), with the skipped ones
+The last line printed is "F tests failed out of N command blocks" (blocks run), with the skipped ones
 named above it; exit status 1 when a block fails.
 """
 import argparse
@@ -84,7 +84,7 @@ def main():
                 print(f'README.md:{line}: ok')
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print(f'readme: {failed} tests failed out of {run}')
+    print(f'{failed} tests failed out of {run} command blocks')
     return 1 if failed or run == 0 else 0
 
 
