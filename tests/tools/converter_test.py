@@ -25,77 +25,53 @@ def run(tool, *args):
                           capture_output=True, text=True, timeout=120)
 
 
-class Plaice(unittest.TestCase):
+class Examples(unittest.TestCase):
+    """The examples rebuilt from their sources: wide tables -> long CSV -> text inputs."""
+
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
 
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def test_sources_rebuild_the_example(self):
-        wide = os.path.join(PLAICE, 'source', 'wide')
-        tables = sorted(os.path.join(wide, f) for f in os.listdir(wide) if f.endswith('.tsv'))
+    def rebuild(self, example, ext, files):
+        """Rebuilds the example's long tables and inputs in a scratch folder, compares them byte
+        for byte with the example's and returns what the reshaping reported."""
+        wide = os.path.join(example, 'source', 'wide')
+        tables = sorted(os.path.join(wide, f) for f in os.listdir(wide) if f.endswith(ext))
         work = os.path.join(self.tmp, 'source')
         os.mkdir(work)
         r = run('wide_to_long.py', '--out-dir', os.path.join(work, 'long'), *tables)
         self.assertEqual(r.returncode, 0, r.stderr)
         # The reshaped tables are the ones kept beside the example.
-        long_kept = os.path.join(PLAICE, 'source', 'long')
-        for name in sorted(os.listdir(long_kept)):
-            with self.subTest(table=name):
-                self.assertTrue(filecmp.cmp(os.path.join(work, 'long', name),
-                                            os.path.join(long_kept, name), shallow=False))
-        self.assertEqual(len(os.listdir(long_kept)), len(tables))
-        shutil.copy(os.path.join(PLAICE, 'source', 'inputs.ini'), work)
-        out = os.path.join(self.tmp, 'out')
-        r = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        written = sorted(os.listdir(out))
-        self.assertEqual(written, ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt', 'naa.txt',
-                                   'waa.txt'])
-        for name in written:
-            with self.subTest(file=name):
-                self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(PLAICE, name),
-                                            shallow=False))
-
-
-class NeaCod(unittest.TestCase):
-    """Working-group CSV tables, years by ages with a "15+" plus group and an incomplete last
-    row, through both converters, with the maturity folded into the spawning-stock weights."""
-
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def test_sources_rebuild_the_example(self):
-        wide = os.path.join(NEACOD, 'source', 'wide')
-        tables = sorted(os.path.join(wide, f) for f in os.listdir(wide) if f.endswith('.csv'))
-        work = os.path.join(self.tmp, 'source')
-        os.mkdir(work)
-        r = run('wide_to_long.py', '--out-dir', os.path.join(work, 'long'), *tables)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        # The 2018 rows of the numbers are incomplete: reported and left out.
-        self.assertIn('natage.csv:74: warning: row 2018 left out: missing value (NA) at age 3',
-                      r.stderr)
-        long_kept = os.path.join(NEACOD, 'source', 'long')
+        long_kept = os.path.join(example, 'source', 'long')
         self.assertEqual(sorted(os.listdir(long_kept)), sorted(os.listdir(work + '/long')))
         for name in sorted(os.listdir(long_kept)):
             with self.subTest(table=name):
                 self.assertTrue(filecmp.cmp(os.path.join(work, 'long', name),
                                             os.path.join(long_kept, name), shallow=False))
-        shutil.copy(os.path.join(NEACOD, 'source', 'inputs.ini'), work)
+        shutil.copy(os.path.join(example, 'source', 'inputs.ini'), work)
         out = os.path.join(self.tmp, 'out')
-        r = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        written = sorted(os.listdir(out))
-        self.assertEqual(written, ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt',
-                                   'maturity-fold.txt', 'naa.txt', 'waa.txt'])
-        for name in written:
+        made = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertEqual(sorted(os.listdir(out)), files)
+        for name in files:
             with self.subTest(file=name):
-                self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(NEACOD, name),
+                self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(example, name),
                                             shallow=False))
+        return r.stderr
+
+    def test_plaice_sources_rebuild_the_example(self):
+        self.rebuild(PLAICE, '.tsv', ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt', 'naa.txt',
+                                      'waa.txt'])
+
+    def test_neacod_sources_rebuild_the_example(self):
+        """Working-group CSV tables, years by ages with a "15+" plus group and an incomplete
+        last row, with the maturity folded into the spawning-stock weights."""
+        err = self.rebuild(NEACOD, '.csv', ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt',
+                                            'maturity-fold.txt', 'naa.txt', 'waa.txt'])
+        # The 2018 rows of the numbers are incomplete: reported and left out.
+        self.assertIn('natage.csv:74: warning: row 2018 left out: missing value (NA) at age 3', err)
 
     def test_folded_weights_give_the_assessed_spawning_stock(self):
         """Numbers times folded weights, summed over ages, are the source's SSB (start of the
