@@ -99,8 +99,8 @@ int command_line(int argc, const char* const* argv, std::ostream& out, std::ostr
     }
     if (asked.on) return refuse(err, "--fbar is given twice");
     if (!parse_ages(value, asked))
-      return refuse(err, "--fbar needs two whole ages A1-A2 with A1 <= A2 (for example --fbar 2-6), "
-                         "not '" + value + "'");
+      return refuse(err, "--fbar needs two whole ages A1-A2 with A1 <= A2 (for example "
+                         "--fbar 2-6), not '" + value + "'");
   }
   fbar = asked;
   return -1;

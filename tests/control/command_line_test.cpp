@@ -81,7 +81,8 @@ TEST(CommandLine, MalformedFbarIsRefusedWithTheUsage) {
   // The usage names the option and the four tables.
   const Parsed help = parse({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* name : {"--fbar A1-A2", "FBART-b.OUT", "FBARL-b.OUT", "DISCW-b.OUT", "CATCH-b.OUT"})
+  for (const char* name :
+       {"--fbar A1-A2", "FBART-b.OUT", "FBARL-b.OUT", "DISCW-b.OUT", "CATCH-b.OUT"})
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
 }
 

@@ -33,7 +33,8 @@ constexpr std::size_t kAssessed = 3;  // 2001..2003
 const char* const kAdvice[] = {"FBART-1", "FBARL-1", "DISCW-1", "CATCH-1"};
 
 struct AdviceRun {
-  AdviceRun(const StockFixture& f, const std::vector<std::string>& args, const std::string& exe = kNewExe)
+  AdviceRun(const StockFixture& f, const std::vector<std::string>& args,
+            const std::string& exe = kNewExe)
       : s("advice", kProgram) {
     s.write(f.files());
     // Release 2.01 reads proj.ctl without asking for it.
@@ -128,8 +129,8 @@ struct TwoFleets {
       for (std::size_t a = 0; a < 4; ++a) {
         total_f[a] = 0;
         for (std::size_t g = 0; g < 2; ++g) {
-          fleet_f[g][a] = assessed ? S::hist_f()[a] * catches[g][a] / (catches[0][a] + catches[1][a])
-                                   : f[g] * S::sel(static_cast<int>(g) + 1)[a];
+          const double share = catches[g][a] / (catches[0][a] + catches[1][a]);
+          fleet_f[g][a] = assessed ? S::hist_f()[a] * share : f[g] * S::sel(static_cast<int>(g) + 1)[a];
           total_f[a] += fleet_f[g][a];
         }
         if (assessed) total_f[a] = S::hist_f()[a];
@@ -216,17 +217,19 @@ TEST(AdviceTables, OtherOutputsStayAsTheyAreAndSummariesFollowTheTables) {
   ASSERT_GT(a.size(), 24u);
   EXPECT_EQ(a[24], " FBAR AGES 2 TO 3");
   a.erase(a.begin() + 24);
+  const auto summarizing = [](const std::string& l) {
+    return l.find("SUMMARIZING") != std::string::npos;
+  };
   const auto first = std::find(a.begin(), a.end(), " SUMMARIZING    FBART");
   const auto end = std::find(first, a.end(), " SUMMARIZING SSB RELATIVE TO SSB AT MSY");
   ASSERT_NE(end, a.end());
   std::vector<std::string> summaries;
   for (auto i = first; i != end; ++i)
-    if (i->find("SUMMARIZING") != std::string::npos) summaries.push_back(*i);
-  EXPECT_EQ(summaries, (std::vector<std::string>{" SUMMARIZING    FBART", " SUMMARIZING    FBARL",
-                                                 " SUMMARIZING    DISCW", " SUMMARIZING    CATCH"}));
-  const auto before = std::find_if(std::make_reverse_iterator(first), a.rend(), [](const std::string& l) {
-    return l.find("SUMMARIZING") != std::string::npos;
-  });
+    if (summarizing(*i)) summaries.push_back(*i);
+  EXPECT_EQ(summaries,
+            (std::vector<std::string>{" SUMMARIZING    FBART", " SUMMARIZING    FBARL",
+                                      " SUMMARIZING    DISCW", " SUMMARIZING    CATCH"}));
+  const auto before = std::find_if(std::make_reverse_iterator(first), a.rend(), summarizing);
   ASSERT_NE(before, a.rend());
   EXPECT_EQ(*before, " SUMMARIZING    Fcurr");
   a.erase(first, end);
@@ -289,8 +292,10 @@ TEST(AdviceTables, AgesOutsideTheRunOrMalformedAreRefused) {
     const char* out;  // part of stdout
     const char* err;  // part of stderr
   } cases[] = {
-      {{"--fbar", "0-2"}, 1, "ERROR: The Fbar ages 0-2 are not all ages of box 1, which has ages 1 to 4", ""},
-      {{"--fbar", "2-5"}, 1, "ERROR: The Fbar ages 2-5 are not all ages of box 1, which has ages 1 to 4", ""},
+      {{"--fbar", "0-2"}, 1, "ERROR: The Fbar ages 0-2 are not all ages of box 1, which has ages 1 to 4",
+       ""},
+      {{"--fbar", "2-5"}, 1, "ERROR: The Fbar ages 2-5 are not all ages of box 1, which has ages 1 to 4",
+       ""},
       {{"--fbar", "3-2"}, 2, "", "--fbar needs two whole ages A1-A2 with A1 <= A2"},
       {{"--fbar"}, 2, "", "--fbar needs the ages A1-A2"},
   };
