@@ -37,8 +37,9 @@ struct AdviceRun {
             const std::string& exe = kNewExe)
       : s("advice", kProgram) {
     s.write(f.files());
-    // Release 2.01 reads proj.ctl without asking for it.
-    result = s.run(exe, args, exe == kNewExe ? "proj.ctl\n" : "");
+    // Release 2.01 reads proj.ctl without asking for it; a sex-specific run waits for ENTER.
+    const std::string answers = std::string(exe == kNewExe ? "proj.ctl\n" : "") + (f.sexes ? "\n" : "");
+    result = s.run(exe, args, answers);
   }
   std::vector<TableRecord> table(const std::string& code) const {
     return parse_table(s.read(code + ".OUT"), kYears);
@@ -185,6 +186,46 @@ TEST(AdviceTables, TwoFleetsWithDiscardsMatchAnIndependentCalculation) {
     EXPECT_NEAR(catches[0].value(y), yield[0].value(y) + discards[0].value(y),
                 kTableRel * (yield[0].value(y) + discards[0].value(y)) * 2) << at;
     EXPECT_GT(discards[0].value(y), 0.0) << at;
+  }
+}
+
+TEST(AdviceTables, EachSexHasItsOwnTables) {
+  const TwoFleets stock;
+  StockFixture fx = stock.fixture();
+  fx.sexes = true;
+  auto limits = [](double v0, double v1) {
+    std::ostringstream s;
+    for (int b = 1; b <= 2; ++b)
+      for (int g = 1; g <= 2; ++g) {
+        s << b << ' ' << g;
+        for (int p = 0; p < kProj; ++p) s << ' ' << (g == 1 ? v0 : v1);
+        s << '\n';
+      }
+    return s.str() + "0\n";
+  };
+  fx.scenarios = "1\n" + limits(1e6, 1e6) + limits(stock.f[0], stock.f[1]);
+  const AdviceRun run(fx, {"--fbar", "2-4"});
+  ASSERT_EQ(run.result.status, 0) << run.result.out;
+  const auto want = stock.expected(2, 4);
+  for (const char* box : {"-1", "-2"}) {
+    const auto fbar = run.table(std::string("FBART") + box);
+    const auto discards = run.table(std::string("DISCW") + box);
+    const auto catches = run.table(std::string("CATCH") + box);
+    const auto yield = run.table(std::string("YIELD") + box);
+    ASSERT_EQ(fbar.size(), 1u) << box;
+    ASSERT_EQ(catches.size(), 1u) << box;
+    for (std::size_t y = 0; y < kYears; ++y) {
+      const std::string at = std::string("box ") + box + " year " + std::to_string(2001 + y);
+      // Both sexes carry the same history.
+      if (y < kAssessed) {
+        expect_close(fbar[0].value(y), want[y].fbar, "FBART " + at);
+        expect_close(discards[0].value(y), want[y].discards, "DISCW " + at);
+      }
+      EXPECT_GT(discards[0].value(y), 0.0) << at;
+      EXPECT_NEAR(catches[0].value(y), yield[0].value(y) + discards[0].value(y),
+                  kTableRel * (yield[0].value(y) + discards[0].value(y)) * 2) << at;
+    }
+    EXPECT_TRUE(run.s.exists(std::string("CATCH") + box + ".STA")) << box;
   }
 }
 
