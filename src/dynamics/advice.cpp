@@ -7,6 +7,18 @@
 
 namespace hake {
 
+namespace {
+
+// F of fleet g's whole catch at age a, computed as the projection base and getfaa compute it.
+double fleet_catch_f(const RunContext& ctx, int b, int g, int a, int y) {
+  const Statistics& st = ctx.stats;
+  if (y <= ctx.cntrl.year(YearSlot::kLastData))
+    return st.f(b, a, y) * st.cp(b, g, a, y) / st.c(b, a, y);
+  return st.f_apical(b, g, y) * st.selectivity(b, g, a);
+}
+
+}  // namespace
+
 double fbar_total(const RunContext& ctx, int b, int y, const FbarAges& ages) {
   double sum = 0.0;
   for (int a = ages.first; a <= ages.last; ++a) sum = sum + ctx.stats.f(b, a, y);
@@ -21,13 +33,6 @@ double fbar_landed(const RunContext& ctx, int b, int y, const FbarAges& ages) {
     sum = sum + landed;
   }
   return sum / (ages.last - ages.first + 1);
-}
-
-double fleet_catch_f(const RunContext& ctx, int b, int g, int a, int y) {
-  const Statistics& st = ctx.stats;
-  if (y <= ctx.cntrl.year(YearSlot::kLastData))
-    return st.f(b, a, y) * st.cp(b, g, a, y) / st.c(b, a, y);
-  return st.f_apical(b, g, y) * st.selectivity(b, g, a);
 }
 
 double discarded_weight(const RunContext& ctx, int b, int y) {

@@ -12,12 +12,10 @@ double fbar_total(const RunContext& ctx, int b, int y, const FbarAges& ages);
 // Mean over the Fbar ages of the landed F at age, the sum over fleets of fp(b,g,a,y).
 double fbar_landed(const RunContext& ctx, int b, int y, const FbarAges& ages);
 
-// F of fleet g's whole catch (landed and discarded) at age a: in the assessment years its share
-// f*cp/c of the total F, in the projection years its apical F times its selectivity.
-double fleet_catch_f(const RunContext& ctx, int b, int g, int a, int y);
-
 // Weight discarded by every fleet of box b in year index y: the catch equation of the yield
-// with each fleet's discarded F (its whole F less its landed F) and the fleet's weights.
+// with each fleet's discarded F and the fleet's weights. A fleet's discarded F is its whole F
+// less its landed F; its whole F is its share f*cp/c of the total F in the assessment years,
+// its apical F times its selectivity in the projection years.
 double discarded_weight(const RunContext& ctx, int b, int y);
 
 }  // namespace hake
