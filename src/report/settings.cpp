@@ -1,6 +1,7 @@
 // Parsing of the report's own settings; every message names the option and the value.
 #include "report/settings.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -58,7 +59,27 @@ Units parse_units(const std::string& text) {
   return u;
 }
 
+// Plain decimal notation: digits with an optional sign, point and exponent (no hexadecimal,
+// no "inf" or "nan", which strtod would also take).
+bool decimal(const std::string& t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool digits = false;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, digits = true;
+  if (i < t.size() && t[i] == '.') ++i;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, digits = true;
+  if (!digits) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i >= t.size()) return false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+  }
+  return i == t.size();
+}
+
 double positive_number(const std::string& option, const std::string& text) {
+  if (!decimal(text)) fail(option + " " + text + ": expected a positive number");
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);

@@ -13,13 +13,29 @@ read_layout <- function(path, columns, rest = NULL) {
   if (!file.exists(path)) file_error(path, "missing")
   size <- file.size(path)
   if (is.na(size) || size == 0) file_error(path, "empty (cut short?)")
-  con <- file(path, "rb")
-  on.exit(close(con))
-  seek(con, size - 1)
-  if (readBin(con, "raw", n = 1L) != as.raw(10L))
-    file_error(path, "cut short (the last line has no line end)")
-  lines <- readLines(con = path, warn = FALSE, encoding = "UTF-8")
-  header <- strsplit(lines[1], ",", fixed = TRUE)[[1]]
+  gz <- grepl("[.]gz$", path)
+  if (!gz) {
+    con <- file(path, "rb")
+    on.exit(close(con))
+    seek(con, size - 1)
+    if (readBin(con, "raw", n = 1L) != as.raw(10L))
+      file_error(path, "cut short (the last line has no line end)")
+  }
+  # Every field as text, so that the types are checked here, with the file's own line numbers;
+  # a line with another number of fields than the header stops the reading.
+  raw <- withCallingHandlers(
+    tryCatch(
+      data.table::fread(path, sep = ",", quote = "\"", header = TRUE, colClasses = "character",
+                        na.strings = NULL, strip.white = FALSE, fill = FALSE, blank.lines.skip = FALSE,
+                        check.names = FALSE, encoding = "UTF-8", data.table = FALSE,
+                        showProgress = FALSE),
+      error = function(e) file_error(path, "cannot be read as hakecast-report writes it (file cut ",
+                                     "short or not written by hakecast-report): ",
+                                     conditionMessage(e))),
+    warning = function(w) file_error(path, "cannot be read as hakecast-report writes it (file cut ",
+                                     "short or not written by hakecast-report): ",
+                                     conditionMessage(w)))
+  header <- names(raw)
   fixed <- names(columns)
   ok <- if (is.null(rest)) identical(header, fixed) else
     length(header) > length(fixed) && identical(header[seq_along(fixed)], fixed)
@@ -32,15 +48,6 @@ read_layout <- function(path, columns, rest = NULL) {
   if (!is.null(rest))
     types <- c(types, stats::setNames(rep(rest, length(header) - length(fixed)),
                                       header[-seq_along(fixed)]))
-  counts <- utils::count.fields(path, sep = ",", quote = "\"", comment.char = "",
-                                blank.lines.skip = FALSE)
-  bad <- which(is.na(counts) | counts != length(header))
-  if (length(bad) > 0)
-    file_error(path, "line ", bad[1], " has ", counts[bad[1]], " fields, the header ",
-               length(header), " (file cut short or not written by hakecast-report)")
-  raw <- utils::read.csv(path, colClasses = "character", check.names = FALSE,
-                         na.strings = character(0), strip.white = FALSE, comment.char = "",
-                         quote = "\"", encoding = "UTF-8", stringsAsFactors = FALSE)
   out <- lapply(names(types), function(name) {
     convert_column(raw[[name]], types[[name]], path, name)
   })
@@ -51,7 +58,11 @@ read_layout <- function(path, columns, rest = NULL) {
 # Text to the column's type; "NA" is the only missing value and anything that does not read
 # as the type is an error naming the first bad line.
 convert_column <- function(x, type, path, name) {
+  if (is.null(x)) x <- character(0)
+  x[is.na(x)] <- "NA"
   if (type == "c") {
+    # A quoted field's doubled quotes stand for one (a field without quotes holds none).
+    x <- gsub("\"\"", "\"", x, fixed = TRUE)
     x[x == "NA"] <- NA_character_
     return(x)
   }
