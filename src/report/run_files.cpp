@@ -140,7 +140,7 @@ SummaryFile read_summary(const std::string& path, const std::string& code) {
         r.stats[static_cast<std::size_t>(k)] = number(path, no, t[static_cast<std::size_t>(k)]);
       f.rows.push_back(r);
     }
-    if (measure != 38) fail_at(path, no, "holds " + std::to_string(measure) + " of the 38 measures");
+    // Fewer measures: a summary cut short, which the caller tells from a complete one.
     return f;
   }
   while (std::getline(in, line)) {

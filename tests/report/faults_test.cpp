@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -74,19 +75,22 @@ TEST(ReportFaults, AFullFilesystemLeavesThePreviousReportIntact) {
   Synthetic p;
   p.boots = 100;
   testing::write_synthetic(dir, p);
+  // Room for one report and a half: the staged second one does not fit beside the first.
+  ASSERT_EQ(testing::run_tool_exe(dir, "--blim 30000 --out " + quoted(dir.dir() / "sized") + " " +
+                                           quoted(dir.dir())).status, 0);
+  std::uintmax_t size = 0;
+  for (const auto& e : fs::directory_iterator(dir.dir() / "sized")) size += e.file_size();
   const fs::path mnt = dir.dir() / "small";
   fs::create_directories(mnt);
-  // Room for one report and a half: the staged second one does not fit beside the first.
-  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1200k") != 0)
+  const std::string options = "size=" + std::to_string(size * 3 / 2 / 1024) + "k";
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, options.c_str()) != 0)
     GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
                  << "); the file-size limit test covers a write that fails";
   struct Unmount {
     fs::path p;
     ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
   } unmount{mnt};
-  const fs::path out = mnt / "report";
-  ASSERT_EQ(testing::run_tool_exe(dir, "--out " + quoted(out) + " " + quoted(dir.dir())).status, 0);
-  expect_rewrite_fails_cleanly(dir, out, "", "No space left on device");
+  expect_rewrite_fails_cleanly(dir, mnt / "report", "", "No space left on device");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -172,7 +176,7 @@ TEST(ReportFaults, AKilledRunIsRefusedForItsMarkerFirstAndPartialKeepsItsWholeSc
   EXPECT_NE(info.find("\nscenarios,1\n"), std::string::npos) << info;
   EXPECT_NE(info.find("\npartial,yes\n"), std::string::npos);
   EXPECT_NE(info.find("\nbootstrap_runs,20\n"), std::string::npos);
-  const std::string txt = dir.read("report/decision-1.txt");
+  const std::string txt = dir.read("report/options-1.txt");
   EXPECT_NE(txt.find("YIELD-1.OUT is cut short: scenario 2 has"), std::string::npos) << txt;
 }
 

@@ -294,10 +294,9 @@ TEST(ReadRun, RecordsLongerThanOneLineAreReadWhole) {
 
 TEST(ReadRun, FirstYearFromASummaryTableWhenNoControlFile) {
   ScratchDir dir;
-  testing::write_synthetic(dir, Synthetic{});
-  dir.write("SSBIO-1.STA",
-            "   SCENARIO      YEAR    LOWER CL    MEDIAN    UPPER CL    AVERAGE      RUN 0    "
-            "STD. DEV.\n    1         1987  0.1E+01 0.1E+01 0.1E+01 0.1E+01 0.1E+01 0.0E+00\n");
+  Synthetic p;
+  p.first_year = 1987;
+  testing::write_synthetic(dir, p);
   LoadOptions opt;
   opt.dir = dir.dir().string();
   const RunData run = load_run(opt);
