@@ -3,6 +3,8 @@
 #include "report/run_data.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -92,6 +94,9 @@ ReadTable read_class(const std::string& path, int width) {
       fail(where + ": scenario " + std::to_string(scenario) + " run " + std::to_string(run) +
            " where " + expected + " was expected");
     }
+    // An infinite value is no more a result than NaN: both are left out of every count.
+    for (double& v : row)
+      if (std::isinf(v)) v = std::numeric_limits<double>::quiet_NaN();
     t.data.insert(t.data.end(), row.begin(), row.end());
     prev_scenario = scenario;
     prev_run = run;
@@ -177,6 +182,7 @@ bool read_bench(BoxData& box, const std::string& path) {
 
 std::string console_error(const std::string& path) {
   std::ifstream in(path);
+  if (fs::is_directory(path)) fail("the console log " + path + " is a directory");
   if (!in) fail("cannot open the console log " + path);
   int no = 0;
   for (std::string line; std::getline(in, line);) {
@@ -230,6 +236,7 @@ ControlPhase::ControlPhase(const std::string& control_path)
 
 ControlYears read_control_years(const std::string& control_path) {
   const fs::path p(control_path);
+  if (fs::is_directory(p)) fail("the control file " + control_path + " is a directory");
   if (!fs::is_regular_file(p)) fail("the control file " + control_path + " does not exist");
   const std::string name = p.filename().string();
   if (name.size() > 30)
@@ -362,6 +369,7 @@ RunData load_run(const LoadOptions& opt) {
       const std::string path =
           join(opt.dir, table_name(kClassCodes[static_cast<std::size_t>(i)], b));
       if (!fs::exists(path)) fail("the table " + path + " of box " + std::to_string(b) + " is missing");
+      if (fs::is_directory(path)) fail("the table " + path + " is a directory");
       int width = record_width(path);
       if (width == 0) fail("the table " + path + " holds no records");
       if (have_control) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "support/fatal.hpp"
@@ -101,6 +102,7 @@ int whole_number(const std::string& option, const std::string& text) {
 
 std::vector<std::string> read_labels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(path)) fail("the labels file " + path + " is a directory");
   if (!in) fail("cannot open the labels file " + path);
   std::vector<std::string> labels;
   for (std::string line; std::getline(in, line);) {

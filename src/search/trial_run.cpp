@@ -136,6 +136,7 @@ int StopSignals::caught() { return g_stop_signal; }
 
 RunFolder read_run_folder(const std::string& control_path) {
   std::error_code ec;
+  if (fs::is_directory(control_path, ec)) fail({"ERROR: the control file " + control_path + " is a directory"});
   if (!fs::is_regular_file(control_path, ec)) fail({"ERROR: the control file " + control_path + " does not exist"});
   RunFolder run;
   const fs::path p(control_path);
@@ -232,6 +233,8 @@ std::vector<std::string> read_answers(const std::string& file, const std::string
         break;
       }
     if (path.empty()) return {};
+  } else if (fs::is_directory(path)) {
+    fail({"ERROR: the answers file " + path + " is a directory"});
   } else if (!fs::is_regular_file(path)) {
     fail({"ERROR: the answers file " + path + " does not exist"});
   }

@@ -21,20 +21,23 @@ read_layout <- function(path, columns, rest = NULL) {
     if (readBin(con, "raw", n = 1L) != as.raw(10L))
       file_error(path, "cut short (the last line has no line end)")
   }
-  # Every field as text, so that the types are checked here, with the file's own line numbers;
-  # a line with another number of fields than the header stops the reading.
+  if (gz && !R.utils::isGzipped(path)) file_error(path, "not gzip-compressed")
+  # Every field as text, so that the types are checked here, with the file's own line numbers.
+  # Warnings are collected and judged after fread has finished (stopping inside it would leave
+  # its state behind): any is a file that is not as hakecast-report writes it.
+  warned <- character(0)
   raw <- withCallingHandlers(
     tryCatch(
       data.table::fread(path, sep = ",", quote = "\"", header = TRUE, colClasses = "character",
-                        na.strings = NULL, strip.white = FALSE, fill = FALSE, blank.lines.skip = FALSE,
-                        check.names = FALSE, encoding = "UTF-8", data.table = FALSE,
-                        showProgress = FALSE),
-      error = function(e) file_error(path, "cannot be read as hakecast-report writes it (file cut ",
-                                     "short or not written by hakecast-report): ",
-                                     conditionMessage(e))),
-    warning = function(w) file_error(path, "cannot be read as hakecast-report writes it (file cut ",
-                                     "short or not written by hakecast-report): ",
-                                     conditionMessage(w)))
+                        na.strings = NULL, strip.white = FALSE, fill = FALSE,
+                        blank.lines.skip = FALSE, check.names = FALSE, encoding = "UTF-8",
+                        data.table = FALSE, showProgress = FALSE),
+      error = function(e) bad_csv(path, conditionMessage(e))),
+    warning = function(w) {
+      warned <<- c(warned, conditionMessage(w))
+      invokeRestart("muffleWarning")
+    })
+  if (length(warned) > 0) bad_csv(path, warned[1])
   header <- names(raw)
   fixed <- names(columns)
   ok <- if (is.null(rest)) identical(header, fixed) else
@@ -53,6 +56,19 @@ read_layout <- function(path, columns, rest = NULL) {
   })
   names(out) <- names(types)
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
+}
+
+# A file fread would not take: the first line whose number of fields differs from the header's,
+# else what fread said.
+bad_csv <- function(path, why) {
+  con <- if (grepl("[.]gz$", path)) gzfile(path) else path
+  counts <- utils::count.fields(con, sep = ",", quote = "\"", comment.char = "",
+                                blank.lines.skip = FALSE)
+  bad <- which(is.na(counts) | counts != counts[1])
+  if (length(bad) > 0)
+    file_error(path, "line ", bad[1], " has ", counts[bad[1]], " fields, the header ", counts[1],
+               " (file cut short or not written by hakecast-report)")
+  file_error(path, "cannot be read as hakecast-report writes it: ", why)
 }
 
 # Text to the column's type; "NA" is the only missing value and anything that does not read
