@@ -6,6 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <ios>
 
 #include "support/fatal.hpp"
 
@@ -146,9 +148,19 @@ bool FreeReader::fetch_line() {
   std::streambuf* buf = in_.rdbuf();
   bool any = false;
   errno = 0;
+  // A file that cannot be read (a directory) makes the buffer throw; errno says why.
+  const auto next = [&] {
+    try {
+      return buf->sbumpc();
+    } catch (const std::ios_base::failure&) {
+      const int err = errno;
+      if (err == EISDIR) fail("it is a directory");
+      fail(std::string("it cannot be read: ") + std::strerror(err));
+    }
+  };
   if (in_.good() && buf != nullptr) {
     for (;;) {
-      const int c = buf->sbumpc();
+      const int c = next();
       if (c == std::char_traits<char>::eof()) break;
       any = true;
       if (c == '\n') break;
