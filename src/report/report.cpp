@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "report/decision.hpp"
@@ -546,6 +547,10 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << (fs::path(dir) / "index.html").string() << ")\n";
   } catch (const Fatal& stop) {
     for (const auto& line : stop.lines()) err << "hakecast-report: " << line << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << "hakecast-report: ERROR: out of memory: the run needs more memory than the tool may take "
+           "(nothing was written)\n";
     return 1;
   } catch (const std::exception& e) {
     err << "hakecast-report: ERROR: " << e.what() << "\n";

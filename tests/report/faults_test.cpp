@@ -102,7 +102,7 @@ TEST(ReportFaults, AMemoryLimitLeavesThePreviousReportIntact) {
   p.years = 40;
   testing::write_synthetic(dir, p);
   // About 20 MB of tables to hold: 40 MB of address space starts the tool but does not hold them.
-  expect_rewrite_fails_cleanly(dir, dir.dir() / "report", "ulimit -v 40000; ", "ERROR:");
+  expect_rewrite_fails_cleanly(dir, dir.dir() / "report", "ulimit -v 40000; ", "ERROR: out of memory");
 }
 #endif
 
