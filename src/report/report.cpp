@@ -46,10 +46,13 @@ std::string usage() {
          "  --console FILE    the run's console log: an ERROR: line marks the run unfinished\n"
          "  --partial         report a run that did not finish (its complete scenarios)\n"
          "  --help            this text\n"
+         "  --                the next argument is the run directory, even if it begins with -\n"
          "\n"
          "Writes for every box B: decision-B, options-B and matrix-B (.csv and .txt), risk-B\n"
          "(.csv and .txt, with --blim), quadrants-B.csv, tables-B.csv, summaries-B.csv,\n"
          "benchmarks-B.csv; and sr-params.csv, selectivity.csv, run-info.csv, index.html.\n"
+         "Above 1,000 bootstrap runs the files with a row per run are gzip-compressed (.gz).\n"
+         "The files are written together: on any failure the previous report stays as it was.\n"
          "Figures are drawn by the R package hakecastr (save_figures) into the same folder;\n"
          "index.html shows them. Exit status 0 on success, 1 when the run or a setting cannot\n"
          "be used or the report cannot be written, 2 for a bad command line.\n";
