@@ -35,8 +35,10 @@ class CheckedFile : public std::streambuf {
     setp(buf_, buf_ + sizeof buf_);
     if (gzip_) {
       std::memset(&z_, 0, sizeof z_);
-      // 15 + 16: a gzip header and trailer around the deflate stream.
-      if (deflateInit2(&z_, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) error_ = ENOMEM;
+      // 15 + 16: a gzip header and trailer around the deflate stream. The fastest level: the
+      // per-run tables of a large run compress about tenfold even so, in a third of the time.
+      if (deflateInit2(&z_, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        error_ = ENOMEM;
       else z_open_ = true;
     }
   }
