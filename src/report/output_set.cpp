@@ -118,12 +118,21 @@ class CheckedFile : public std::streambuf {
   char zbuf_[1 << 16];
 };
 
-// A fresh folder for the staged files: beside `dir` when its parent can be written, else inside
-// it. mkdtemp creates it with a name no one else holds, readable by the owner only.
+bool same_filesystem(const std::string& a, const fs::path& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// A fresh folder for the staged files: beside `dir` when its parent can be written and is on the
+// same filesystem (files are moved in, not copied), else inside it. mkdtemp creates it with a
+// name no one else holds, readable by the owner only.
 std::string make_staging(const fs::path& dir) {
   const fs::path parent = dir.parent_path().empty() ? fs::path(".") : dir.parent_path();
   std::string name = (parent / ("." + dir.filename().string() + ".staging-XXXXXX")).string();
-  if (::mkdtemp(name.data()) != nullptr) return name;
+  if (::mkdtemp(name.data()) != nullptr) {
+    if (same_filesystem(name, dir)) return name;
+    ::rmdir(name.c_str());  // the output folder is a mount point
+  }
   name = (dir / ".staging-XXXXXX").string();
   if (::mkdtemp(name.data()) != nullptr) return name;
   fail("a staging folder beside or in " + dir.string(), errno);
@@ -163,7 +172,8 @@ std::string output_text(const Output& o) {
 
 void write_output_set(const std::string& dir_name, const Outputs& outputs,
                       const std::vector<std::string>& stale) {
-  const fs::path dir(dir_name);
+  fs::path dir = fs::path(dir_name).lexically_normal();
+  if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();  // "out/"
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) fail("the output folder " + dir_name, ec.value());

@@ -93,6 +93,28 @@ TEST(ReportFaults, AFullFilesystemLeavesThePreviousReportIntact) {
   expect_rewrite_fails_cleanly(dir, mnt / "report", "", "No space left on device");
 }
 
+// An output folder that is a mount point of its own: the files are staged inside it, since they
+// cannot be moved across filesystems.
+TEST(ReportFaults, AnOutputFolderThatIsAMountPointIsWritten) {
+  ScratchDir dir;
+  testing::write_synthetic(dir, Synthetic{});
+  const fs::path mnt = dir.dir() / "mounted";
+  fs::create_directories(mnt);
+  if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=16m") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{mnt};
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto r = testing::run_tool_exe(dir, "--out " + quoted(mnt) + "/ " + quoted(dir.dir()));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_TRUE(fs::exists(mnt / "index.html"));
+  for (const auto& e : fs::directory_iterator(mnt))
+    EXPECT_EQ(e.path().filename().string().find("staging"), std::string::npos) << e.path();
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(ReportFaults, AMemoryLimitLeavesThePreviousReportIntact) {
   ScratchDir dir;
