@@ -409,6 +409,10 @@ RunData load_run(const LoadOptions& opt) {
       }
     }
   int common = -1;  // scenarios whole in every year table of every box
+  // The fleet and benchmark tables are written in the first scenario only, so a stopped run
+  // leaves their last records in the program's buffers: a partial report keeps the runs that
+  // every table holds (the first ones of every scenario).
+  int kept = runs;
   for (std::size_t bi = 0; bi < tables.size(); ++bi) {
     BoxData& box = run.boxes[bi];
     for (int i = 0; i < 8; ++i) {
@@ -421,7 +425,7 @@ RunData load_run(const LoadOptions& opt) {
              " scenarios; it should hold the first scenario only");
       const int whole = complete_blocks(rt, runs, unfinished);
       if (i == kFcurr) {
-        if (whole == 0) common = 0;
+        kept = std::min(kept, rt.blocks[0]);
       } else {
         common = common < 0 ? whole : std::min(common, whole);
       }
@@ -429,7 +433,7 @@ RunData load_run(const LoadOptions& opt) {
     if (static_cast<int>(box.bench.size()) < runs) {
       unfinished.push_back(box.bench_file + " is cut short: " + std::to_string(box.bench.size()) +
                            " runs where the tables hold " + std::to_string(runs));
-      common = 0;
+      kept = std::min(kept, static_cast<int>(box.bench.size()));
     } else if (static_cast<int>(box.bench.size()) > runs) {
       fail(box.bench_file + " holds " + std::to_string(box.bench.size()) + " runs where " +
            tables[bi][kSsbio].table.file + " holds " + std::to_string(runs));
@@ -449,7 +453,12 @@ RunData load_run(const LoadOptions& opt) {
   if (common < most && common > 0)
     unfinished.push_back(std::to_string(common) + " scenarios are complete in every table, " +
                          std::to_string(most) + " begun");
+  if (kept < runs && kept > 0)
+    unfinished.push_back("runs " + std::to_string(kept) + " to " + std::to_string(runs - 1) +
+                         " lack their benchmarks or fleet F: the report counts runs 0 to " +
+                         std::to_string(kept - 1));
   if (!unfinished.empty() && !opt.partial) refuse();
+  if (kept <= 0) common = 0;
   if (common <= 0) {
     unfinished.insert(unfinished.begin(), "no scenario is complete in every table");
     std::vector<std::string> lines{"ERROR: the run in " + run.shown_dir + " has nothing to report:"};
@@ -459,13 +468,20 @@ RunData load_run(const LoadOptions& opt) {
   for (std::size_t bi = 0; bi < tables.size(); ++bi)
     for (int i = 0; i < 8; ++i) {
       ClassTable& t = tables[bi][static_cast<std::size_t>(i)].table;
-      t.runs = runs;
       t.scenarios = i == kFcurr ? 1 : common;
-      t.data.resize(static_cast<std::size_t>(t.scenarios) * static_cast<std::size_t>(runs) *
-                    static_cast<std::size_t>(t.width));
+      // The first `kept` runs of every scenario, moved together.
+      const std::size_t w = static_cast<std::size_t>(t.width), from = static_cast<std::size_t>(runs) * w,
+                        to = static_cast<std::size_t>(kept) * w;
+      for (std::size_t sc = 1; sc < static_cast<std::size_t>(t.scenarios); ++sc)
+        std::copy(t.data.begin() + static_cast<std::ptrdiff_t>(sc * from),
+                  t.data.begin() + static_cast<std::ptrdiff_t>(sc * from + to),
+                  t.data.begin() + static_cast<std::ptrdiff_t>(sc * to));
+      t.runs = kept;
+      t.data.resize(static_cast<std::size_t>(t.scenarios) * to);
       t.data.shrink_to_fit();
       run.boxes[bi].classes[static_cast<std::size_t>(i)] = std::move(t);
     }
+  for (BoxData& box : run.boxes) box.bench.resize(static_cast<std::size_t>(kept));
   run.years = run.boxes.front().years();
 
   // The summaries: missing, cut or short ones are signs of a run that stopped.
