@@ -15,6 +15,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
@@ -67,6 +68,8 @@ r_has() {
 }
 command -v Rscript >/dev/null || r_need+=(r-base-core)
 r_has ggplot2 || r_need+=(r-cran-ggplot2)
+r_has data.table || r_need+=(r-cran-data.table)
+r_has R.utils || r_need+=(r-cran-r.utils)
 if [ ${#r_need[@]} -gt 0 ]; then
   echo "=== installing ${r_need[*]}"
   $sudo apt-get update

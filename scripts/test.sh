@@ -34,6 +34,7 @@ command -v clang++ >/dev/null || need+=(clang)
 command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
@@ -50,6 +51,8 @@ r_need=()
 command -v Rscript >/dev/null || r_need+=(r-base-core)
 r_has ggplot2 || r_need+=(r-cran-ggplot2)
 r_has testthat || r_need+=(r-cran-testthat)
+r_has data.table || r_need+=(r-cran-data.table)
+r_has R.utils || r_need+=(r-cran-r.utils)
 if [ ${#r_need[@]} -gt 0 ]; then
   echo "installing: ${r_need[*]}"
   $sudo apt-get update
@@ -139,7 +142,11 @@ run_config() {
   if run_step cmake -S . -B "$dir" "$@" >/dev/null &&
     run_step cmake --build "$dir" -j "$jobs"; then
     echo "=== $name: ctest"
-    if run_step ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 >"$log" 2>&1
+    # The long tests (runs at full scale) in the GCC tree only.
+    local only=()
+    [ "$name" = gcc ] || only=(-LE long)
+    if run_step ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1800 "${only[@]}" \
+      >"$log" 2>&1
     then
       part_done "$name: $(grep -E 'tests passed' "$log" | tail -1)"
     else

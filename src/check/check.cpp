@@ -32,8 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kNameChars = 30;        // characters of a name the control file keeps
-constexpr int kMaxRuns = 2000;        // rows of one summary block (deterministic + bootstrap)
-constexpr int kMaxYears = 500;        // columns of one summary block
 constexpr double kCatchFill = 0.10000000149011612;  // what a text catch of zero is read as
 constexpr double kNoCatchLimit = 99999.0;  // a catch limit this large or larger means no limit
 
@@ -249,20 +247,9 @@ class Checker {
       error(ctl, group_line(10), "the last projection year is before the last assessment year");
       sizes_ok = false;
     }
-    if (c.year(3) > kMaxYears) {
-      error(ctl, group_line(10), "the summaries hold at most " + std::to_string(kMaxYears) +
-                                     " years from the first assessment year to the last "
-                                     "projection year");
-      sizes_ok = false;
-    }
     if (c.n_loops < 1) {
       error(ctl, group_line(2), "the number of bootstrap runs is " + std::to_string(c.n_loops - 1) +
                                     "; give 0 for the deterministic run alone");
-      sizes_ok = false;
-    } else if (c.n_loops > kMaxRuns) {
-      error(ctl, group_line(2), "the summaries hold at most " + std::to_string(kMaxRuns - 1) +
-                                    " bootstrap runs; " + std::to_string(c.n_loops - 1) +
-                                    " were asked for");
       sizes_ok = false;
     }
     if (!(c.ci > 0.0 && c.ci < 100.0))

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "report/decision.hpp"
@@ -45,10 +46,13 @@ std::string usage() {
          "  --console FILE    the run's console log: an ERROR: line marks the run unfinished\n"
          "  --partial         report a run that did not finish (its complete scenarios)\n"
          "  --help            this text\n"
+         "  --                the next argument is the run directory, even if it begins with -\n"
          "\n"
          "Writes for every box B: decision-B, options-B and matrix-B (.csv and .txt), risk-B\n"
          "(.csv and .txt, with --blim), quadrants-B.csv, tables-B.csv, summaries-B.csv,\n"
          "benchmarks-B.csv; and sr-params.csv, selectivity.csv, run-info.csv, index.html.\n"
+         "Above 1,000 bootstrap runs the files with a row per run are gzip-compressed (.gz).\n"
+         "The files are written together: on any failure the previous report stays as it was.\n"
          "Figures are drawn by the R package hakecastr (save_figures) into the same folder;\n"
          "index.html shows them. Exit status 0 on success, 1 when the run or a setting cannot\n"
          "be used or the report cannot be written, 2 for a bad command line.\n";
@@ -58,6 +62,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   Arguments a;
   Options& o = a.options;
   bool have_dir = false;
+  bool options_end = false;  // after "--" every argument is the run folder
   const std::pair<const char*, std::string*> valued[] = {
       {"--out", &o.out},           {"--control", &o.control},     {"--console", &o.console},
       {"--labels", &o.labels},     {"--units", &o.units},         {"--blim", &o.blim},
@@ -67,7 +72,12 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
     bool taken = false;
+    if (!options_end && s == "--") {
+      options_end = true;
+      continue;
+    }
     for (const auto& [flag, into] : valued) {
+      if (options_end) break;
       const std::string f = flag;
       if (s != f && s.rfind(f + "=", 0) != 0) continue;
       taken = true;
@@ -82,11 +92,11 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
       break;
     }
     if (taken) {
-    } else if (s == "--help" || s == "-h") {
+    } else if (!options_end && (s == "--help" || s == "-h")) {
       a.help = true;
-    } else if (s == "--partial") {
+    } else if (!options_end && s == "--partial") {
       o.partial = true;
-    } else if (s.size() > 1 && s[0] == '-') {
+    } else if (!options_end && s.size() > 1 && s[0] == '-') {
       a.error = "unknown option " + s;
     } else if (have_dir) {
       a.error = "more than one run directory given (" + o.dir + ", " + s + ")";
@@ -112,6 +122,15 @@ Settings make_settings(const Options& o) {
   l2.blim = o.blim2.empty() ? l1.blim : level("--blim2", o.blim2);
   l2.bpa = o.bpa2.empty() ? l1.bpa : level("--bpa2", o.bpa2);
   l2.btrigger = o.btrigger2.empty() ? l1.btrigger : level("--btrigger2", o.btrigger2);
+  for (std::size_t b = 0; b < s.levels.size(); ++b) {
+    const Levels& l = s.levels[b];
+    if (l.has_blim() && l.has_bpa() && l.bpa < l.blim) {
+      const bool own_bpa = b == 1 && !o.bpa2.empty(), own_blim = b == 1 && !o.blim2.empty();
+      throw Fatal({"ERROR: " + std::string(own_bpa ? "--bpa2 " : "--bpa ") + csv_number(l.bpa) + " is below " +
+                   (own_blim ? "--blim2 " : "--blim ") + csv_number(l.blim) +
+                   ": the precautionary level lies above the limit"});
+    }
+  }
   for (Levels& l : s.levels)
     if (!l.has_btrigger() && l.has_bpa()) {
       l.btrigger = l.bpa;
@@ -190,6 +209,21 @@ const char* figure_caption(const std::string& name) {
   return "Strategy matrix";
 }
 
+// A string literal of R, and a word of the shell, for the command the page shows.
+std::string r_string(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+std::string shell_quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 std::string link(const std::string& file) {
   return "<a href=\"" + xml_escape(file) + "\">" + xml_escape(file) + "</a>";
 }
@@ -261,10 +295,11 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
   for (const auto& n : names) any = any || figures.count(n) > 0;
   if (!any) {
     const std::string dir = run.shown_dir;
+    const std::string call = "hakecastr::save_figures(hakecastr::read_run(" + r_string(dir) + "), " +
+                             r_string(out_dir.empty() ? dir + "/report" : out_dir) + ")";
     h << "<p class=\"note\">No figures yet. They are drawn by the R package hakecastr into this "
-         "folder; make them with</p>\n<pre>Rscript -e 'hakecastr::save_figures(hakecastr::read_run(\""
-      << xml_escape(dir) << "\"), \"" << xml_escape(out_dir.empty() ? dir + "/report" : out_dir)
-      << "\")'</pre>\n<p>and open this page again.</p>\n";
+         "folder; make them with</p>\n<pre>Rscript -e "
+      << xml_escape(shell_quote(call)) << "</pre>\n<p>and open this page again.</p>\n";
   }
 
   for (std::size_t bi = 0; bi < run.boxes.size(); ++bi) {
@@ -401,7 +436,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
   }
 
   h << "<h2>Files</h2>\n<ul>\n";
-  for (const auto& o : outputs) h << "<li>" << link(o.first) << "</li>\n";
+  for (const auto& o : outputs) h << "<li>" << link(o.name) << "</li>\n";
   h << "<li>" << link("index.html") << " (this page)</li>\n</ul>\n</body>\n</html>\n";
   return h.str();
 }
@@ -412,6 +447,14 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
                      const std::string& out_dir) {
   const int advice = advice_index(run, s);
   Outputs out;
+  const auto text = [&](const std::string& name, std::string contents) {
+    out.push_back({name, std::move(contents), {}, false});
+  };
+  // Files with a row per run or more: streamed, and compressed for many runs.
+  const bool gzip = run.boxes.front().boots() > kGzipAbove;
+  const auto per_run = [&](const std::string& name, std::function<void(std::ostream&)> write) {
+    out.push_back({name + (gzip ? ".gz" : ""), "", std::move(write), gzip});
+  };
   std::vector<BoxTables> tables;
   for (const BoxData& box : run.boxes) {
     const std::string b = std::to_string(box.box);
@@ -421,52 +464,56 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
     t.risk = risk_rows(run, box, lv);
     t.options = option_rows(run, box, s, t.risk, advice);
     t.quadrants = quadrant_rows(run, box, box.years());
-    out.emplace_back("decision-" + b + ".csv", decision_csv(run, box, t.decision));
-    out.emplace_back("decision-" + b + ".txt", decision_txt(run, box, t.decision, s));
+    text("decision-" + b + ".csv", decision_csv(run, box, t.decision));
+    text("decision-" + b + ".txt", decision_txt(run, box, t.decision, s));
     if (lv.has_blim()) {
-      out.emplace_back("risk-" + b + ".csv", risk_csv(run, box, s, t.risk));
-      out.emplace_back("risk-" + b + ".txt", risk_txt(run, box, s, t.risk));
+      text("risk-" + b + ".csv", risk_csv(run, box, s, t.risk));
+      text("risk-" + b + ".txt", risk_txt(run, box, s, t.risk));
     }
-    out.emplace_back("options-" + b + ".csv", options_csv(run, s, t.options));
-    out.emplace_back("options-" + b + ".txt", options_txt(run, box, s, t.options));
-    out.emplace_back("matrix-" + b + ".csv", matrix_csv(run, box, s, t.decision, t.risk));
-    out.emplace_back("matrix-" + b + ".txt", matrix_txt(run, box, s, t.decision, t.risk, t.quadrants));
-    out.emplace_back("quadrants-" + b + ".csv", quadrants_csv(run, s, t.quadrants));
-    out.emplace_back("tables-" + b + ".csv", tables_csv(run, box, s));
-    out.emplace_back("summaries-" + b + ".csv", summaries_csv(box, s));
-    out.emplace_back("benchmarks-" + b + ".csv", benchmarks_csv(box));
+    text("options-" + b + ".csv", options_csv(run, s, t.options));
+    text("options-" + b + ".txt", options_txt(run, box, s, t.options));
+    text("matrix-" + b + ".csv", matrix_csv(run, box, s, t.decision, t.risk));
+    text("matrix-" + b + ".txt", matrix_txt(run, box, s, t.decision, t.risk, t.quadrants));
+    text("quadrants-" + b + ".csv", quadrants_csv(run, s, t.quadrants));
+    per_run("tables-" + b + ".csv", [&run, &box, s](std::ostream& os) { write_tables_csv(os, run, box, s); });
+    text("summaries-" + b + ".csv", summaries_csv(box, s));
+    per_run("benchmarks-" + b + ".csv", [&box](std::ostream& os) { write_benchmarks_csv(os, box); });
     tables.push_back(std::move(t));
   }
-  if (run.have_sr_params) out.emplace_back("sr-params.csv", sr_params_csv(run));
-  if (run.have_selectivity) out.emplace_back("selectivity.csv", selectivity_csv(run));
-  out.emplace_back("run-info.csv", run_info_csv(run, s, advice));
-  out.emplace_back("index.html", index_html(run, s, tables, out, figures, out_dir));
+  if (run.have_sr_params)
+    per_run("sr-params.csv", [&run](std::ostream& os) { write_sr_params_csv(os, run); });
+  if (run.have_selectivity)
+    per_run("selectivity.csv", [&run](std::ostream& os) { write_selectivity_csv(os, run); });
+  text("run-info.csv", run_info_csv(run, s, advice));
+  text("index.html", index_html(run, s, tables, out, figures, out_dir));
   return out;
 }
 
-void write_outputs(const std::string& dir, const Outputs& outputs) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec || !fs::is_directory(dir))
-    throw Fatal({"ERROR: cannot create the output folder " + dir});
-  for (const auto& [name, contents] : outputs) {
-    const fs::path final_path = fs::path(dir) / name;
-    const fs::path temp = fs::path(dir) / ("." + name + ".tmp");
-    {
-      std::ofstream f(temp, std::ios::out | std::ios::trunc | std::ios::binary);
-      f << contents;
-      f.close();
-      if (!f) {
-        fs::remove(temp, ec);
-        throw Fatal({"ERROR: cannot write " + final_path.string()});
-      }
+std::vector<std::string> report_names() {
+  std::vector<std::string> names;
+  for (const char* b : {"1", "2"}) {
+    for (const char* stem : {"decision-", "risk-", "options-", "matrix-"}) {
+      names.push_back(std::string(stem) + b + ".csv");
+      names.push_back(std::string(stem) + b + ".txt");
     }
-    fs::rename(temp, final_path, ec);
-    if (ec) {
-      fs::remove(temp, ec);
-      throw Fatal({"ERROR: cannot write " + final_path.string()});
+    names.push_back(std::string("quadrants-") + b + ".csv");
+    names.push_back(std::string("summaries-") + b + ".csv");
+    for (const char* stem : {"tables-", "benchmarks-"}) {
+      names.push_back(std::string(stem) + b + ".csv");
+      names.push_back(std::string(stem) + b + ".csv.gz");
     }
   }
+  for (const char* name : {"sr-params.csv", "selectivity.csv"}) {
+    names.push_back(name);
+    names.push_back(std::string(name) + ".gz");
+  }
+  names.push_back("run-info.csv");
+  names.push_back("index.html");
+  return names;
+}
+
+void write_outputs(const std::string& dir, const Outputs& outputs) {
+  write_output_set(dir, outputs, report_names());
 }
 
 int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -503,6 +550,10 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << (fs::path(dir) / "index.html").string() << ")\n";
   } catch (const Fatal& stop) {
     for (const auto& line : stop.lines()) err << "hakecast-report: " << line << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    err << "hakecast-report: ERROR: out of memory: the run needs more memory than the tool may take "
+           "(nothing was written)\n";
     return 1;
   } catch (const std::exception& e) {
     err << "hakecast-report: ERROR: " << e.what() << "\n";

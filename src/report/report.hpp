@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/advice.hpp"
+#include "report/output_set.hpp"
 #include "report/run_data.hpp"
 #include "report/settings.hpp"
 
@@ -36,19 +37,25 @@ std::string usage();
 Settings make_settings(const Options& o);
 void check_labels(const Settings& s, const RunData& run);
 
-using Outputs = std::vector<std::pair<std::string, std::string>>;  // file name, contents
-
 // Figure files (made by the R package) found in the output folder.
 using Figures = std::set<std::string>;
 // Names of every figure the index can show for a run, in page order.
 std::vector<std::string> figure_names(const RunData& run, const Settings& s);
 
-// Every output of the report, in the order written; index.html last. Throws Fatal on an
-// advice year that is not a projection year.
+// Every output of the report, in the order written; index.html last. The per-run files are
+// streamed from `run` when written (it must outlive the outputs) and gzip-compressed above
+// kGzipAbove bootstrap runs. Throws Fatal on an advice year that is not a projection year.
 Outputs build_report(const RunData& run, const Settings& s, const Figures& figures = {},
                      const std::string& out_dir = "");
 
-// Writes each file to a temporary name in `dir` and renames it when it is complete.
+constexpr int kGzipAbove = 1000;
+
+// Every name the report may write in its folder (both boxes, plain and compressed forms), so
+// that a new report removes the files of an earlier one that it does not write again.
+std::vector<std::string> report_names();
+
+// Writes the set staged and whole (write_output_set); files of an earlier report that this one
+// does not write are removed.
 void write_outputs(const std::string& dir, const Outputs& outputs);
 
 // The whole tool: returns the exit status; messages go to `out` and `err`.

@@ -3,6 +3,8 @@
 #include "report/run_data.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -56,34 +58,33 @@ bool looks_integer(const std::string& t) {
 
 [[noreturn]] void fail(const std::string& text) { throw Fatal({"ERROR: " + text}); }
 
-// Reads a class table record by record and checks that records come as scenario blocks of
-// runs 0, 1, ... in order, every block equally long. With `partial`, a last line cut short and a
-// last scenario block with fewer runs than the first (a run stopped while writing) are dropped
-// and said in `unfinished`.
-ClassTable read_class(const std::string& path, int width, bool partial,
-                      std::vector<std::string>& unfinished) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) fail("cannot open the table " + path);
-  std::stringstream text;
-  text << file.rdbuf();
-  std::string body = text.str();
-  if (partial && !body.empty() && body.back() != '\n') {
-    body.resize(body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1);
-    unfinished.push_back(path + " ends inside a line");
-  }
-  std::istringstream in(body);
-  ClassTable t;
+// A class table as read, block by block; the checks of its shape against the other tables come
+// after all are read.
+struct ReadTable {
+  ClassTable table;
+  std::vector<int> blocks;  // records per scenario, in order
+  bool cut_line = false;    // the file ends inside a line (that line is not read)
+};
+
+// Streams a class table record by record into compact arrays, up to its last complete line,
+// and checks that records come as scenario blocks of runs 0, 1, ... in order.
+ReadTable read_class(const std::string& path, int width) {
+  ReadTable rt;
+  const std::streamsize length = complete_length(path, rt.cut_line);
+  PrefixFile buf(path, length);
+  if (!buf.is_open()) fail("cannot open the table " + path);
+  std::istream in(&buf);
+  ClassTable& t = rt.table;
   t.file = path;
   t.width = width;
   TableReader rd(in, path);
   std::vector<double> row(static_cast<std::size_t>(width));
-  std::vector<int> blocks;  // records per scenario
   int scenario = 0, run = 0, prev_scenario = 0, prev_run = -1;
   while (rd.next(scenario, run, row.data(), width)) {
     const std::string where =
         path + ", record " + std::to_string(t.data.size() / static_cast<std::size_t>(width) + 1);
     if (run == 0 && scenario == prev_scenario + 1) {
-      blocks.push_back(0);
+      rt.blocks.push_back(0);
     } else if (scenario != prev_scenario || run != prev_run + 1) {
       const std::string expected =
           prev_scenario == 0 ? std::string("scenario 1 run 0")
@@ -93,36 +94,38 @@ ClassTable read_class(const std::string& path, int width, bool partial,
       fail(where + ": scenario " + std::to_string(scenario) + " run " + std::to_string(run) +
            " where " + expected + " was expected");
     }
+    // An infinite value is no more a result than NaN: both are left out of every count.
+    for (double& v : row)
+      if (std::isinf(v)) v = std::numeric_limits<double>::quiet_NaN();
     t.data.insert(t.data.end(), row.begin(), row.end());
     prev_scenario = scenario;
     prev_run = run;
-    ++blocks.back();
+    ++rt.blocks.back();
   }
-  if (blocks.empty()) fail("the table " + path + " holds no records");
-  if (partial && blocks.size() > 1 && blocks.back() < blocks[0]) {
-    unfinished.push_back(path + " is cut short: scenario " + std::to_string(blocks.size()) +
-                         " has " + std::to_string(blocks.back()) + " runs where scenario 1 has " +
-                         std::to_string(blocks[0]));
-    t.data.resize(t.data.size() - static_cast<std::size_t>(blocks.back()) * static_cast<std::size_t>(width));
-    blocks.pop_back();
-    --prev_scenario;
-  }
-  for (std::size_t k = 1; k < blocks.size(); ++k)
-    if (blocks[k] != blocks[0])
-      fail(path + (k + 1 == blocks.size() ? " is cut short" : " is inconsistent") + ": scenario " +
-           std::to_string(k + 1) + " has " + std::to_string(blocks[k]) +
-           " runs where scenario 1 has " + std::to_string(blocks[0]));
-  t.runs = blocks[0];
+  if (rt.blocks.empty()) fail("the table " + path + " holds no records");
   t.scenarios = prev_scenario;
-  return t;
+  return rt;
 }
 
-// Keeps the first `scenarios` scenario blocks of a table.
-void keep_scenarios(ClassTable& t, int scenarios) {
-  if (t.scenarios <= scenarios) return;
-  t.scenarios = scenarios;
-  t.data.resize(static_cast<std::size_t>(scenarios) * static_cast<std::size_t>(t.runs) *
-                static_cast<std::size_t>(t.width));
+// Scenario blocks of a table that hold all `runs` runs, from the first; a block that is not
+// the last and differs, or a last one that is longer, is an inconsistent table. A last block
+// that is shorter is a table cut short: said in `unfinished`.
+int complete_blocks(const ReadTable& rt, int runs, std::vector<std::string>& unfinished) {
+  const std::string& path = rt.table.file;
+  const std::size_t n = rt.blocks.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const int got = rt.blocks[k];
+    if (got == runs) continue;
+    if (k + 1 == n && got < runs) {
+      unfinished.push_back(path + " is cut short: scenario " + std::to_string(k + 1) + " has " +
+                           std::to_string(got) + " runs where scenario 1 has " + std::to_string(runs));
+      return static_cast<int>(k);
+    }
+    fail(path + " is inconsistent: scenario " + std::to_string(k + 1) + " has " + std::to_string(got) +
+         " runs where " + (k == 0 ? std::string("the other tables have ") : "scenario 1 has ") +
+         std::to_string(runs));
+  }
+  return static_cast<int>(n);
 }
 
 // Number of scenarios the scenario file announces (its first record); 0 when it cannot be read.
@@ -150,12 +153,19 @@ std::string console_program(const std::string& path) {
   return "";
 }
 
-void read_bench(BoxData& box, const std::string& path) {
-  std::ifstream in(path);
-  if (!in) fail("cannot open the benchmark table " + path);
+// Returns whether the file ends inside a line (that line is not read).
+bool read_bench(BoxData& box, const std::string& path) {
+  bool cut = false;
+  const std::streamsize length = complete_length(path, cut);
+  PrefixFile buf(path, length);
+  if (!buf.is_open()) fail("cannot open the benchmark table " + path);
+  std::istream in(&buf);
   box.bench_file = path;
   TableReader rd(in, path);
-  if (!rd.skip_header()) fail("the benchmark table " + path + " is empty");
+  if (!rd.skip_header()) {
+    if (cut) return true;
+    fail("the benchmark table " + path + " is empty");
+  }
   std::array<double, kBenchFields> rec{};
   int run = 0;
   while (rd.next_benchmark(run, rec.data(), kBenchFields)) {
@@ -165,12 +175,14 @@ void read_bench(BoxData& box, const std::string& path) {
            " where run " + std::to_string(expected) + " was expected");
     box.bench.push_back(rec);
   }
+  return cut;
 }
 
 }  // namespace
 
 std::string console_error(const std::string& path) {
   std::ifstream in(path);
+  if (fs::is_directory(path)) fail("the console log " + path + " is a directory");
   if (!in) fail("cannot open the console log " + path);
   int no = 0;
   for (std::string line; std::getline(in, line);) {
@@ -224,6 +236,7 @@ ControlPhase::ControlPhase(const std::string& control_path)
 
 ControlYears read_control_years(const std::string& control_path) {
   const fs::path p(control_path);
+  if (fs::is_directory(p)) fail("the control file " + control_path + " is a directory");
   if (!fs::is_regular_file(p)) fail("the control file " + control_path + " does not exist");
   const std::string name = p.filename().string();
   if (name.size() > 30)
@@ -309,6 +322,28 @@ RunData load_run(const LoadOptions& opt) {
     run.control_path = ec ? control : shown_control.lexically_normal().string();
   }
   std::vector<std::string> unfinished;
+  const auto refuse = [&] {
+    std::vector<std::string> lines{"ERROR: the run in " + run.shown_dir + " did not finish:"};
+    for (const auto& u : unfinished) lines.push_back("  " + u);
+    lines.push_back("Give --partial to report what it holds.");
+    throw Fatal(lines);
+  };
+
+  // Signs that the run stopped, first: its tables are then expected to be cut anywhere.
+  const std::string marker = join(opt.dir, "RUN-INCOMPLETE");
+  if (fs::exists(marker)) {
+    std::string cause;
+    std::ifstream m(marker);
+    for (std::string line; std::getline(m, line);)
+      if (line.rfind("Cause:", 0) == 0) cause = line;
+    unfinished.push_back("a RUN-INCOMPLETE file is in " + opt.dir + (cause.empty() ? "" : " (" + cause + ")"));
+  }
+  if (!opt.console.empty()) {
+    const std::string e = console_error(opt.console);
+    if (!e.empty()) unfinished.push_back("the console log reports an error: " + e);
+    run.program = console_program(opt.console);
+  }
+  if (!unfinished.empty() && !opt.partial) refuse();
 
   // Boxes: the control file says how many; otherwise whichever have tables.
   int n_box = 0;
@@ -325,6 +360,8 @@ RunData load_run(const LoadOptions& opt) {
            " and the other .OUT tables of a finished run are missing)");
   }
 
+  // Every table of every box, as far as it goes.
+  std::vector<std::array<ReadTable, 8>> tables(static_cast<std::size_t>(n_box));
   for (int b = 1; b <= n_box; ++b) {
     BoxData box;
     box.box = b;
@@ -332,6 +369,7 @@ RunData load_run(const LoadOptions& opt) {
       const std::string path =
           join(opt.dir, table_name(kClassCodes[static_cast<std::size_t>(i)], b));
       if (!fs::exists(path)) fail("the table " + path + " of box " + std::to_string(b) + " is missing");
+      if (fs::is_directory(path)) fail("the table " + path + " is a directory");
       int width = record_width(path);
       if (width == 0) fail("the table " + path + " holds no records");
       if (have_control) {
@@ -340,70 +378,146 @@ RunData load_run(const LoadOptions& opt) {
           fail(path + ": records hold " + std::to_string(width) + " values where the control file " +
                control + " gives " + std::to_string(expected));
       }
-      box.classes[static_cast<std::size_t>(i)] = read_class(path, width, true, unfinished);
+      ReadTable& rt = tables[static_cast<std::size_t>(b - 1)][static_cast<std::size_t>(i)];
+      rt = read_class(path, width);
+      if (rt.cut_line) unfinished.push_back(path + " ends inside a line");
     }
     const std::string bench = join(opt.dir, table_name(kTableCodes[TableClass::kBench], b));
     if (!fs::exists(bench))
       fail("the benchmark table " + bench + " of box " + std::to_string(b) + " is missing");
-    read_bench(box, bench);
-
-    // A run stopped while writing leaves the tables one record apart: keep what all hold.
-    {
-      int common = box.classes[kSsbio].scenarios;
-      for (int i = 1; i < kFcurr; ++i) common = std::min(common, box.classes[static_cast<std::size_t>(i)].scenarios);
-      for (int i = 0; i < kFcurr; ++i) keep_scenarios(box.classes[static_cast<std::size_t>(i)], common);
-    }
+    if (read_bench(box, bench)) unfinished.push_back(bench + " ends inside a line");
     if (have_control) {
       box.first_age = cy.first_age[static_cast<std::size_t>(b - 1)];
       box.plus_age = cy.plus_age[static_cast<std::size_t>(b - 1)];
     }
-    // Every table of the box must describe the same runs and years.
-    const ClassTable& ref = box.classes[kSsbio];
-    for (int i = 1; i < 8; ++i) {
-      const ClassTable& t = box.classes[static_cast<std::size_t>(i)];
-      if (i != kFcurr && t.width != ref.width)
-        fail(t.file + " holds " + std::to_string(t.width) + " years where " + ref.file + " holds " +
-             std::to_string(ref.width));
-      if (i != kFcurr && t.scenarios != ref.scenarios)
-        fail(t.file + " holds " + std::to_string(t.scenarios) + " scenarios where " + ref.file +
-             " holds " + std::to_string(ref.scenarios) + " (a table cut short?)");
-      if (i == kFcurr && t.scenarios != 1)
-        fail(t.file + " holds " + std::to_string(t.scenarios) +
-             " scenarios; it should hold the first scenario only");
-      if (t.runs != ref.runs)
-        fail(t.file + " holds " + std::to_string(t.runs) + " runs per scenario where " + ref.file +
-             " holds " + std::to_string(ref.runs));
-    }
-    if (have_control && ref.runs > cy.n_loops)
-      fail(ref.file + " holds " + std::to_string(ref.runs) + " runs per scenario where the control file " +
-           control + " asks for " + std::to_string(cy.n_loops));
-    if (static_cast<int>(box.bench.size()) != ref.runs)
-      fail(bench + " holds " + std::to_string(box.bench.size()) + " runs where " + ref.file +
-           " holds " + std::to_string(ref.runs) + " (a table cut short?)");
-    if (!run.boxes.empty() && ref.width != run.boxes.front().years())
-      fail(ref.file + " holds " + std::to_string(ref.width) + " years where the tables of box 1 hold " +
-           std::to_string(run.boxes.front().years()));
     run.boxes.push_back(std::move(box));
   }
-  run.years = run.boxes.front().years();
-  if (run.boxes.size() == 2) {  // both boxes are written run by run together
-    const int common = std::min(run.boxes[0].scenarios(), run.boxes[1].scenarios());
-    for (BoxData& box : run.boxes)
-      for (int i = 0; i < kFcurr; ++i) keep_scenarios(box.classes[static_cast<std::size_t>(i)], common);
-  }
-  if (run.boxes.size() == 2 && run.boxes[0].scenarios() != run.boxes[1].scenarios())
-    fail(run.boxes[1].classes[kSsbio].file + " holds " + std::to_string(run.boxes[1].scenarios()) +
-         " scenarios where " + run.boxes[0].classes[kSsbio].file + " holds " +
-         std::to_string(run.boxes[0].scenarios()));
 
-  // Signs of a run that did not finish.
-  if (fs::exists(join(opt.dir, "RUN-INCOMPLETE")))
-    unfinished.push_back("a RUN-INCOMPLETE file is in " + opt.dir);
+  // Runs per scenario: the first block of a table that went on to a second scenario is whole;
+  // else the longest first block. Tables of a stopped run end at different records (each is
+  // written through its own buffer), so each keeps its whole scenarios.
+  int runs = 0;
+  bool settled = false;
+  for (const auto& box_tables : tables)
+    for (int i = 0; i < kFcurr; ++i) {
+      const ReadTable& rt = box_tables[static_cast<std::size_t>(i)];
+      if (rt.blocks.size() > 1 && !settled) {
+        runs = rt.blocks[0];
+        settled = true;
+      } else if (!settled) {
+        runs = std::max(runs, rt.blocks[0]);
+      }
+    }
+  int common = -1;  // scenarios whole in every year table of every box
+  // The fleet and benchmark tables are written in the first scenario only, so a stopped run
+  // leaves their last records in the program's buffers: a partial report keeps the runs that
+  // every table holds (the first ones of every scenario).
+  int kept = runs;
+  for (std::size_t bi = 0; bi < tables.size(); ++bi) {
+    BoxData& box = run.boxes[bi];
+    for (int i = 0; i < 8; ++i) {
+      ReadTable& rt = tables[bi][static_cast<std::size_t>(i)];
+      if (i != kFcurr && rt.table.width != tables[bi][kSsbio].table.width)
+        fail(rt.table.file + " holds " + std::to_string(rt.table.width) + " years where " +
+             tables[bi][kSsbio].table.file + " holds " + std::to_string(tables[bi][kSsbio].table.width));
+      if (i == kFcurr && rt.blocks.size() > 1)
+        fail(rt.table.file + " holds " + std::to_string(rt.blocks.size()) +
+             " scenarios; it should hold the first scenario only");
+      const int whole = complete_blocks(rt, runs, unfinished);
+      if (i == kFcurr) {
+        kept = std::min(kept, rt.blocks[0]);
+      } else {
+        common = common < 0 ? whole : std::min(common, whole);
+      }
+    }
+    if (static_cast<int>(box.bench.size()) < runs) {
+      unfinished.push_back(box.bench_file + " is cut short: " + std::to_string(box.bench.size()) +
+                           " runs where the tables hold " + std::to_string(runs));
+      kept = std::min(kept, static_cast<int>(box.bench.size()));
+    } else if (static_cast<int>(box.bench.size()) > runs) {
+      fail(box.bench_file + " holds " + std::to_string(box.bench.size()) + " runs where " +
+           tables[bi][kSsbio].table.file + " holds " + std::to_string(runs));
+    }
+    if (have_control && runs > cy.n_loops)
+      fail(tables[bi][kSsbio].table.file + " holds " + std::to_string(runs) +
+           " runs per scenario where the control file " + control + " asks for " +
+           std::to_string(cy.n_loops));
+    if (bi > 0 && tables[bi][kSsbio].table.width != tables[0][kSsbio].table.width)
+      fail(tables[bi][kSsbio].table.file + " holds " + std::to_string(tables[bi][kSsbio].table.width) +
+           " years where the tables of box 1 hold " + std::to_string(tables[0][kSsbio].table.width));
+  }
+  int most = 0;
+  for (const auto& box_tables : tables)
+    for (int i = 0; i < kFcurr; ++i)
+      most = std::max(most, static_cast<int>(box_tables[static_cast<std::size_t>(i)].blocks.size()));
+  if (common < most && common > 0)
+    unfinished.push_back(std::to_string(common) + " scenarios are complete in every table, " +
+                         std::to_string(most) + " begun");
+  if (kept < runs && kept > 0)
+    unfinished.push_back("runs " + std::to_string(kept) + " to " + std::to_string(runs - 1) +
+                         " lack their benchmarks or fleet F: the report counts runs 0 to " +
+                         std::to_string(kept - 1));
+  if (!unfinished.empty() && !opt.partial) refuse();
+  if (kept <= 0) common = 0;
+  if (common <= 0) {
+    unfinished.insert(unfinished.begin(), "no scenario is complete in every table");
+    std::vector<std::string> lines{"ERROR: the run in " + run.shown_dir + " has nothing to report:"};
+    for (const auto& u : unfinished) lines.push_back("  " + u);
+    throw Fatal(lines);
+  }
+  for (std::size_t bi = 0; bi < tables.size(); ++bi)
+    for (int i = 0; i < 8; ++i) {
+      ClassTable& t = tables[bi][static_cast<std::size_t>(i)].table;
+      t.scenarios = i == kFcurr ? 1 : common;
+      // The first `kept` runs of every scenario, moved together.
+      const std::size_t w = static_cast<std::size_t>(t.width), from = static_cast<std::size_t>(runs) * w,
+                        to = static_cast<std::size_t>(kept) * w;
+      for (std::size_t sc = 1; sc < static_cast<std::size_t>(t.scenarios); ++sc)
+        std::copy(t.data.begin() + static_cast<std::ptrdiff_t>(sc * from),
+                  t.data.begin() + static_cast<std::ptrdiff_t>(sc * from + to),
+                  t.data.begin() + static_cast<std::ptrdiff_t>(sc * to));
+      t.runs = kept;
+      t.data.resize(static_cast<std::size_t>(t.scenarios) * to);
+      t.data.shrink_to_fit();
+      run.boxes[bi].classes[static_cast<std::size_t>(i)] = std::move(t);
+    }
+  for (BoxData& box : run.boxes) box.bench.resize(static_cast<std::size_t>(kept));
+  run.years = run.boxes.front().years();
+
+  // The summaries: missing, cut or short ones are signs of a run that stopped.
   std::vector<std::string> missing_sta;
-  for (const BoxData& box : run.boxes)
+  for (BoxData& box : run.boxes)
     for (const std::string& code : summary_codes()) {
       const std::string name = code + "-" + std::to_string(box.box) + ".STA";
-      if (!fs::exists(join(opt.dir, name))) missing_sta.push_back(name);
+      const std::string path = join(opt.dir, name);
+      if (!fs::exists(path)) {
+        missing_sta.push_back(name);
+        continue;
+      }
+      bool cut = false;
+      complete_length(path, cut);
+      if (cut) {
+        unfinished.push_back(path + " ends inside a line");
+        continue;
+      }
+      try {
+        SummaryFile f = read_summary(path, code);
+        const std::size_t expected =
+            f.layout == SummaryLayout::Benchmark ? static_cast<std::size_t>(kBenchFields)
+            : f.layout == SummaryLayout::Fleet
+                ? static_cast<std::size_t>(box.fleets())
+                : static_cast<std::size_t>(box.scenarios()) * static_cast<std::size_t>(run.years);
+        if (f.rows.size() < expected) {
+          unfinished.push_back(path + " is cut short: " + std::to_string(f.rows.size()) + " of its " +
+                               std::to_string(expected) + " lines");
+          continue;
+        }
+        box.summaries.push_back(std::move(f));
+      } catch (const Fatal& e) {
+        if (!opt.partial) throw;
+        run.notes.push_back(name + " is left out of summaries-" + std::to_string(box.box) +
+                            ".csv: " + e.lines().front());
+      }
     }
   if (missing_sta.size() == run.boxes.size() * summary_codes().size())
     unfinished.push_back("no .STA summaries in " + opt.dir);
@@ -412,11 +526,6 @@ RunData load_run(const LoadOptions& opt) {
     for (const auto& n : missing_sta) list += (list.empty() ? "" : ", ") + n;
     unfinished.push_back("summaries missing: " + list);
   }
-  if (!opt.console.empty()) {
-    const std::string e = console_error(opt.console);
-    if (!e.empty()) unfinished.push_back("the console log reports an error: " + e);
-    run.program = console_program(opt.console);
-  }
   if (have_control) {
     const int promised = announced_scenarios(cy.scenario_file);
     if (promised > run.boxes.front().scenarios())
@@ -424,12 +533,7 @@ RunData load_run(const LoadOptions& opt) {
                            std::to_string(promised) + " scenarios of " + cy.scenario_file +
                            " are complete in every table");
   }
-  if (!unfinished.empty() && !opt.partial) {
-    std::vector<std::string> lines{"ERROR: the run in " + run.shown_dir + " did not finish:"};
-    for (const auto& u : unfinished) lines.push_back("  " + u);
-    lines.push_back("Give --partial to report what it holds.");
-    throw Fatal(lines);
-  }
+  if (!unfinished.empty() && !opt.partial) refuse();
   run.unfinished = unfinished;
   run.partial = !unfinished.empty();
 
@@ -470,14 +574,6 @@ RunData load_run(const LoadOptions& opt) {
     }
   };
   // The other files of the run, exported as they are.
-  for (BoxData& box : run.boxes)
-    for (const std::string& code : summary_codes()) {
-      const std::string path = join(opt.dir, code + "-" + std::to_string(box.box) + ".STA");
-      if (fs::exists(path))
-        extra(code + "-" + std::to_string(box.box) + ".STA is left out of summaries-" +
-                  std::to_string(box.box) + ".csv",
-              [&] { box.summaries.push_back(read_summary(path, code)); });
-    }
   const std::string sr = join(opt.dir, "SR_PARMS.OUT");
   if (fs::exists(sr)) {
     run.have_sr_params = extra("sr-params.csv is not written", [&] {

@@ -3,6 +3,7 @@
 // with the layout the programs write, so a file of another shape is refused, not misread.
 #include "report/run_files.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -65,6 +66,43 @@ std::ifstream open(const std::string& path, const char* what) {
 
 }  // namespace
 
+std::streamsize complete_length(const std::string& path, bool& cut) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) throw Fatal({"ERROR: cannot open " + path});
+  std::streamsize end = in.tellg();
+  cut = false;
+  if (end <= 0) return 0;
+  // Back from the end, a block at a time, to the last line end.
+  char block[4096];
+  for (std::streamsize pos = end; pos > 0;) {
+    const std::streamsize n = std::min<std::streamsize>(pos, sizeof block);
+    pos -= n;
+    in.seekg(pos);
+    if (!in.read(block, n)) throw Fatal({"ERROR: cannot read " + path});
+    for (std::streamsize i = n; i-- > 0;)
+      if (block[i] == '\n') {
+        cut = pos + i + 1 != end;
+        return pos + i + 1;
+      }
+  }
+  cut = true;
+  return 0;
+}
+
+PrefixFile::PrefixFile(const std::string& path, std::streamsize length) : left_(length) {
+  file_.open(path, std::ios::in | std::ios::binary);
+}
+
+PrefixFile::int_type PrefixFile::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (left_ <= 0) return traits_type::eof();
+  const std::streamsize n = file_.sgetn(buf_, std::min<std::streamsize>(left_, sizeof buf_));
+  if (n <= 0) return traits_type::eof();
+  left_ -= n;
+  setg(buf_, buf_, buf_ + n);
+  return traits_type::to_int_type(*gptr());
+}
+
 SummaryLayout summary_layout(const std::string& code) {
   if (code == "BENCH") return SummaryLayout::Benchmark;
   if (code == "Fcurr") return SummaryLayout::Fleet;
@@ -102,7 +140,7 @@ SummaryFile read_summary(const std::string& path, const std::string& code) {
         r.stats[static_cast<std::size_t>(k)] = number(path, no, t[static_cast<std::size_t>(k)]);
       f.rows.push_back(r);
     }
-    if (measure != 38) fail_at(path, no, "holds " + std::to_string(measure) + " of the 38 measures");
+    // Fewer measures: a summary cut short, which the caller tells from a complete one.
     return f;
   }
   while (std::getline(in, line)) {
@@ -142,11 +180,9 @@ std::vector<SrParams> read_sr_params(const std::string& path, int boxes) {
       fail_at(path, no, "expected " + std::to_string(width) + " fields (run, then type, two "
                         "parameters, std. dev. and rho of " + std::to_string(boxes) +
                         (boxes == 1 ? " box)" : " boxes)"));
-    const int run = integer(path, no, t[0]);
-    if (run != static_cast<int>(out.size()) / boxes)
-      fail_at(path, no, "run " + std::to_string(run) + " where run " +
-                            std::to_string(out.size() / static_cast<std::size_t>(boxes)) +
-                            " was expected");
+    // The run number is the row's position: its 4-column field holds asterisks from run
+    // 10,000 on, so it is not read.
+    const int run = static_cast<int>(out.size()) / boxes;
     for (int b = 0; b < boxes; ++b) {
       // A field too wide for its column is written as asterisks: no value.
       auto field = [&](int k) {

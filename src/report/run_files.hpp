@@ -5,10 +5,32 @@
 #pragma once
 
 #include <array>
+#include <fstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 namespace hake::report {
+
+// Bytes of `path` up to the end of its last complete line; `cut` is set when the file ends
+// inside a line (a run stopped while writing it). Throws Fatal when it cannot be opened.
+std::streamsize complete_length(const std::string& path, bool& cut);
+
+// A file read no further than a given length: a table whose last line is cut is read up to the
+// line before, so that half a number never passes for a value.
+class PrefixFile : public std::streambuf {
+ public:
+  PrefixFile(const std::string& path, std::streamsize length);
+  bool is_open() const { return file_.is_open(); }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  std::filebuf file_;
+  std::streamsize left_;
+  char buf_[1 << 16];
+};
 
 // Statistics of a summary line, in file order.
 constexpr int kSummaryStats = 6;

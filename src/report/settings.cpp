@@ -1,8 +1,10 @@
 // Parsing of the report's own settings; every message names the option and the value.
 #include "report/settings.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "support/fatal.hpp"
@@ -58,7 +60,27 @@ Units parse_units(const std::string& text) {
   return u;
 }
 
+// Plain decimal notation: digits with an optional sign, point and exponent (no hexadecimal,
+// no "inf" or "nan", which strtod would also take).
+bool decimal(const std::string& t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool digits = false;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, digits = true;
+  if (i < t.size() && t[i] == '.') ++i;
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i, digits = true;
+  if (!digits) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (i >= t.size()) return false;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+  }
+  return i == t.size();
+}
+
 double positive_number(const std::string& option, const std::string& text) {
+  if (!decimal(text)) fail(option + " " + text + ": expected a positive number");
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -80,6 +102,7 @@ int whole_number(const std::string& option, const std::string& text) {
 
 std::vector<std::string> read_labels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(path)) fail("the labels file " + path + " is a directory");
   if (!in) fail("cannot open the labels file " + path);
   std::vector<std::string> labels;
   for (std::string line; std::getline(in, line);) {

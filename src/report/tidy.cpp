@@ -44,8 +44,7 @@ std::string bench_unit(int field, const Units& u) {
   return u.ssb;  // SSB_*, MSY, Y_*: equilibrium totals, numbers x weight / 1000
 }
 
-std::string tables_csv(const RunData& run, const BoxData& box, const Settings& st) {
-  std::ostringstream out;
+void write_tables_csv(std::ostream& out, const RunData& run, const BoxData& box, const Settings& st) {
   out << "box,class,unit,scenario,label,run,year,fleet,value\n";
   for (int i = 0; i < 8; ++i) {
     const ClassTable& t = box.classes[static_cast<std::size_t>(i)];
@@ -65,7 +64,6 @@ std::string tables_csv(const RunData& run, const BoxData& box, const Settings& s
         }
     }
   }
-  return out.str();
 }
 
 std::string summaries_csv(const BoxData& box, const Settings& st) {
@@ -95,21 +93,17 @@ std::string summaries_csv(const BoxData& box, const Settings& st) {
   return out.str();
 }
 
-std::string sr_params_csv(const RunData& run) {
-  std::ostringstream out;
+void write_sr_params_csv(std::ostream& out, const RunData& run) {
   out << "run,box,sr_type,parm_1,parm_2,std_dev,rho\n";
   for (const SrParams& p : run.sr_params)
     out << p.run << ',' << p.box << ',' << csv_number(p.sr_type) << ',' << csv_number(p.parm_1) << ','
         << csv_number(p.parm_2) << ',' << csv_number(p.std_dev) << ',' << csv_number(p.rho) << '\n';
-  return out.str();
 }
 
-std::string selectivity_csv(const RunData& run) {
-  std::ostringstream out;
+void write_selectivity_csv(std::ostream& out, const RunData& run) {
   out << "box,fleet,age,run,selectivity\n";
   for (const Selectivity& v : run.selectivity)
     out << v.box << ',' << v.fleet << ',' << v.age << ',' << v.run << ',' << csv_number(v.value) << '\n';
-  return out.str();
 }
 
 std::string run_info_csv(const RunData& run, const Settings& s, int advice) {
@@ -154,8 +148,7 @@ std::string run_info_csv(const RunData& run, const Settings& s, int advice) {
   return out.str();
 }
 
-std::string benchmarks_csv(const BoxData& box) {
-  std::ostringstream out;
+void write_benchmarks_csv(std::ostream& out, const BoxData& box) {
   out << "box,run";
   for (const char* name : kBenchNames) out << ',' << name;
   out << '\n';
@@ -164,7 +157,6 @@ std::string benchmarks_csv(const BoxData& box) {
     for (double v : box.bench[r]) out << ',' << csv_number(v);
     out << '\n';
   }
-  return out.str();
 }
 
 }  // namespace hake::report

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "report/run_data.hpp"
@@ -18,17 +19,18 @@ std::string class_unit(int cls, const Units& u);
 std::string bench_unit(int field, const Units& u);
 
 // box,class,unit,scenario,label,run,year,fleet,value: one row per value; year is NA for
-// "Fcurr", fleet NA for the year tables; a value that is not a number is NA.
-std::string tables_csv(const RunData& run, const BoxData& box, const Settings& s);
+// "Fcurr", fleet NA for the year tables; a value that is not a number is NA. Streamed: it is
+// the largest file of a report.
+void write_tables_csv(std::ostream& out, const RunData& run, const BoxData& box, const Settings& s);
 // class,unit,scenario,label,year,statistic,value from every .STA of the box.
 std::string summaries_csv(const BoxData& box, const Settings& s);
 // run,box and the named fields of SR_PARMS.OUT.
-std::string sr_params_csv(const RunData& run);
+void write_sr_params_csv(std::ostream& out, const RunData& run);
 // box,fleet,age,run,selectivity from sel.OUT.
-std::string selectivity_csv(const RunData& run);
+void write_selectivity_csv(std::ostream& out, const RunData& run);
 // key,value: what other tools need to know about the run without its control file.
 std::string run_info_csv(const RunData& run, const Settings& s, int advice);
 // box,run and the 38 named fields, one row per usable run.
-std::string benchmarks_csv(const BoxData& box);
+void write_benchmarks_csv(std::ostream& out, const BoxData& box);
 
 }  // namespace hake::report

@@ -31,7 +31,8 @@ bool rebuild_passes(int above, int used, double prob) {
 // (lo, hi): trial values that read well, without losing the bracket.
 double tidy(double v, double lo, double hi, double precision) {
   if (!(v > 0.0) || !std::isfinite(v)) return v;
-  const int digits = static_cast<int>(std::ceil(-std::log10(precision))) + 2;
+  // 17 significant digits tell every double apart; more would not fit the buffer.
+  const int digits = std::min(17, static_cast<int>(std::ceil(-std::log10(precision))) + 2);
   // Through decimal text, so that the value is the double of its short form (96.07, not
   // 96.07000000000001).
   char buf[64];
@@ -125,7 +126,10 @@ SearchResult run_search(const SearchSettings& settings, const Criterion& criteri
     for (int i = 1; i + 2 <= settings.per_run; ++i) values.push_back(settings.f_max * std::pow(0.5, i));
   std::sort(values.begin(), values.end());
 
-  double lo = 0.0, hi = top, scale = catches ? 1.0 : settings.f_max;
+  // The size of a typical value, for the rule that stops at zero: a catch is scaled by the
+  // median catch of the cap trial; an F by 1 per year, not by --f-max, so that the answer does
+  // not depend on how high the search starts.
+  double lo = 0.0, hi = top, scale = 1.0;
   while (true) {
     const int run = ++res.program_runs;
     if (run > settings.max_runs)
@@ -183,10 +187,12 @@ SearchResult run_search(const SearchSettings& settings, const Criterion& criteri
       return res;
     }
     values = next_values(lo, hi, settings.per_run, scale, settings.precision);
-    if (values.empty())  // no double left between the two: as narrow as it gets
-      throw Fatal({"ERROR: the bracket " + value_text(lo) + " to " + value_text(hi) +
-                   " cannot be narrowed further"},
-                  2);
+    if (values.empty()) {  // no double left between the two: the answer at full precision
+      res.outcome = Outcome::Found;
+      res.found = *pass;
+      res.next = *fail;
+      return res;
+    }
   }
 }
 

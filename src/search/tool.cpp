@@ -2,7 +2,12 @@
 // costs nothing; outputs are written only when the search has an answer to give.
 #include "search/tool.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -414,6 +419,12 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     std::error_code ec;
     if (fs::exists(out_dir, ec) && fs::equivalent(out_dir, run.dir, ec))
       bad("--out " + out_dir + " is the run folder itself; the search keeps the run's own files untouched");
+    // The answer must have somewhere to go before an hour of program runs is spent on it.
+    fs::create_directories(out_dir, ec);
+    if (ec) bad("--out " + out_dir + ": cannot create the folder: " + ec.message());
+    if (!fs::is_directory(out_dir, ec)) bad("--out " + out_dir + " is not a folder");
+    if (::access(out_dir.c_str(), W_OK | X_OK) != 0)
+      bad("--out " + out_dir + " cannot be written: " + std::strerror(errno));
 
     Context c{opt, run, crit, varied, program, answers_source};
     out << "hakecast-search: " << opt.control << " with " << program << "\n";
@@ -423,6 +434,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     out.flush();
 
     RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
+    const StopSignals stop_signals;
     TrialRunner runner(run, rs);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;
@@ -436,25 +448,30 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
         [&](int j) { return c.year(j); });
     c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    report::Outputs files{{"search.csv", search_csv(c, res)},
-                          {"result.csv", result_csv(c, res)},
-                          {"result.txt", result_txt(c, res)}};
+    report::Outputs files{{"search.csv", search_csv(c, res), {}, false},
+                          {"result.csv", result_csv(c, res), {}, false},
+                          {"result.txt", result_txt(c, res), {}, false}};
     if (res.outcome == Outcome::Found) {
       const std::vector<std::string> heading{
           "hakecast-search: " + c.noun() + " " + value_text(res.found.value) + " for box " + std::to_string(opt.box) +
               ", fleet " + std::to_string(opt.fleet) + " from " + std::to_string(run.calendar(from)),
           "meets " + c.condition() + " (box " + std::to_string(opt.box) + ")",
           "to run it, copy this file to " + run.scenario_name + " in a copy of the run folder"};
-      files.emplace_back("found.scn", scenario_text(run, varied, {res.found.value}, heading));
-    } else {
-      fs::remove(fs::path(out_dir) / "found.scn", ec);  // an earlier search's answer is not this one's
+      files.push_back({"found.scn", scenario_text(run, varied, {res.found.value}, heading), {}, false});
     }
-    report::write_outputs(out_dir, files);
+    // An earlier search's found.scn is not this one's answer: it goes when this one has none.
+    report::write_output_set(out_dir, files, {"found.scn"});
     for (const std::string& l : outcome_lines(c, res)) out << l << "\n";
     out << res.trials.size() << " trials in " << res.program_runs << " program run"
         << (res.program_runs == 1 ? "" : "s") << ", " << report::fixed(c.seconds, 2) << " s; written to "
         << out_dir << "\n";
     return res.outcome == Outcome::Found ? 0 : 1;
+  } catch (const Interrupted& i) {
+    out.flush();
+    err << "hakecast-search: stopped by signal " << i.signal << " (" << (i.signal == SIGINT ? "SIGINT" : "SIGTERM")
+        << "); the program run under way was ended and the scratch folder removed (kept with --keep-work)"
+        << "\n";
+    return 128 + i.signal;
   } catch (const Fatal& e) {
     out.flush();
     const std::vector<std::string>& lines = e.lines();

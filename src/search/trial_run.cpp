@@ -3,6 +3,7 @@
 #include "search/trial_run.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <charconv>
 #include <cstring>
@@ -90,10 +93,50 @@ std::string word_answer(const std::vector<std::string>& user) {
   return "";
 }
 
+// A signal handler can only leave a flag: the one piece of state outside the run context.
+volatile std::sig_atomic_t g_stop_signal = 0;
+extern "C" void on_stop_signal(int sig) { g_stop_signal = sig; }
+
+struct sigaction g_saved[2];
+constexpr int kStopSignals[2] = {SIGINT, SIGTERM};
+
+void pause_briefly() {
+  const timespec t{0, 20'000'000};
+  ::nanosleep(&t, nullptr);
+}
+
+// Ends a program run: TERM first (it writes its marker and stops), KILL if it lingers.
+void stop_child(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 250; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return;
+    pause_briefly();
+  }
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
+
+StopSignals::StopSignals() {
+  g_stop_signal = 0;
+  struct sigaction sa {};
+  sa.sa_handler = on_stop_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &sa, &g_saved[i]);
+}
+
+StopSignals::~StopSignals() {
+  for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &g_saved[i], nullptr);
+}
+
+int StopSignals::caught() { return g_stop_signal; }
 
 RunFolder read_run_folder(const std::string& control_path) {
   std::error_code ec;
+  if (fs::is_directory(control_path, ec)) fail({"ERROR: the control file " + control_path + " is a directory"});
   if (!fs::is_regular_file(control_path, ec)) fail({"ERROR: the control file " + control_path + " does not exist"});
   RunFolder run;
   const fs::path p(control_path);
@@ -190,6 +233,8 @@ std::vector<std::string> read_answers(const std::string& file, const std::string
         break;
       }
     if (path.empty()) return {};
+  } else if (fs::is_directory(path)) {
+    fail({"ERROR: the answers file " + path + " is a directory"});
   } else if (!fs::is_regular_file(path)) {
     fail({"ERROR: the answers file " + path + " does not exist"});
   }
@@ -257,28 +302,23 @@ TrialRunner::~TrialRunner() {
 
 void TrialRunner::copy_inputs() {
   std::error_code ec;
-  // Every file beside the control file but the program's outputs; folders are left out
-  // (a report or an earlier search), except the input files the control file names in them.
-  for (const auto& e : fs::directory_iterator(run_.dir, ec)) {
-    std::error_code kind;
-    if (!e.is_regular_file(kind) || program_output(e.path())) continue;
-    // Release 2.01 opens proj.ctl before it asks: only the control file given may be found.
-    if (settings_.release_201 && e.path().filename() == "proj.ctl" && run_.control_name != "proj.ctl") continue;
-    fs::copy_file(e.path(), fs::path(work_) / e.path().filename(), fs::copy_options::overwrite_existing, ec);
-    if (ec) fail({"ERROR: cannot copy " + e.path().string() + " to the scratch folder: " + ec.message()});
-  }
-  if (ec) fail({"ERROR: cannot list the run folder " + run_.dir + ": " + ec.message()});
-  for (const std::string& name : run_.named_files) {
-    if (!inside_folder(name) || fs::path(name).parent_path().empty()) continue;
+  // The control file and the files it names, nothing else: a run folder may hold large files
+  // the program never opens.
+  std::vector<std::string> names{run_.control_name};
+  for (const std::string& name : run_.named_files)
+    if (inside_folder(name) && name != run_.scenario_name) names.push_back(name);
+  for (const std::string& name : names) {
     const fs::path from = fs::path(run_.dir) / name;
     if (!fs::is_regular_file(from, ec)) continue;  // the program reports it as the run does
-    fs::create_directories((fs::path(work_) / name).parent_path(), ec);
-    fs::copy_file(from, fs::path(work_) / name, fs::copy_options::overwrite_existing, ec);
+    const fs::path to = fs::path(work_) / name;
+    if (!to.parent_path().empty()) fs::create_directories(to.parent_path(), ec);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) fail({"ERROR: cannot copy " + from.string() + " to the scratch folder: " + ec.message()});
   }
 }
 
 std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& values, int program_run) {
+  if (StopSignals::caught() != 0) throw Interrupted{StopSignals::caught()};
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(work_, ec))
     if (e.is_regular_file(ec) && program_output(e.path())) fs::remove(e.path(), ec);
@@ -288,7 +328,8 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     std::ofstream scn(fs::path(work_) / run_.scenario_name, std::ios::binary | std::ios::trunc);
     scn << scenario_text(run_, varied, values,
                          {"trial scenarios of hakecast-search, program run " + std::to_string(program_run)});
-    if (!scn) fail({"ERROR: cannot write the trial scenario file in " + work_});
+    scn.close();
+    if (!scn) fail({"ERROR: cannot write the trial scenario file in " + work_ + ": " + std::strerror(errno)});
   }
   const std::string tag = std::to_string(program_run);
   const std::string answers = (fs::path(root_) / ("answers-" + tag + ".txt")).string();
@@ -297,6 +338,8 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     std::ofstream a(answers, std::ios::binary | std::ios::trunc);
     a << trial_answers(settings_.answers, run_.control_name, run_.n_loops, static_cast<int>(values.size()),
                        !settings_.release_201 || run_.control_name != "proj.ctl");
+    a.close();
+    if (!a) fail({"ERROR: cannot write the answers file " + answers + ": " + std::strerror(errno)});
   }
 
   // Standard input is a file, so a question the answers do not cover meets its end and the
@@ -312,9 +355,18 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     ::execl(settings_.program.c_str(), settings_.program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  // Polled, so that a stop signal at any moment ends the program run too.
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (StopSignals::caught() != 0) {
+      stop_child(pid);
+      throw Interrupted{StopSignals::caught()};
+    }
+    pause_briefly();
   }
+  if (StopSignals::caught() != 0) throw Interrupted{StopSignals::caught()};
 
   std::vector<std::string> why;
   if (WIFSIGNALED(status))

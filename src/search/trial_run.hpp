@@ -71,6 +71,23 @@ bool is_release_201(const std::string& program);
 // stands, else the folder of this executable, then PATH. "" when not found.
 std::string find_program(const std::string& name, const std::string& own_dir);
 
+// SIGINT and SIGTERM, caught while a search runs: the program run under way is stopped and the
+// scratch folder removed before the search ends with status 128 + the signal.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  // The signal caught since the search began; 0 when none.
+  static int caught();
+};
+
+// Thrown when a stop signal was caught; the scratch folder goes as the stack unwinds.
+struct Interrupted {
+  int signal = 0;
+};
+
 struct RunnerSettings {
   std::string program;
   std::vector<std::string> answers;  // the user's, as read

@@ -2,9 +2,12 @@
 // drops the rest of its last line.
 #include "support/free_reader.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <ios>
 
 #include "support/fatal.hpp"
 
@@ -26,7 +29,49 @@ bool iequals(const std::string& a, const char* b) {
   return i == a.size() && b[i] == '\0';
 }
 
+// Longest line read, and longest piece of a value shown in a message: a file that is not text
+// (a 50 MB line, /dev/zero) is refused in bounded memory, and its message stays one line.
+constexpr std::size_t kMaxLine = 1u << 20;
+constexpr std::size_t kShownValue = 60;
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
+std::size_t utf8_length(const std::string& s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
 }  // namespace
+
+std::string printable(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b >= 0x80) {
+      if (const std::size_t n = utf8_length(text, i); n > 0) {
+        out.append(text, i, n);
+        i += n - 1;
+        continue;
+      }
+    } else if (b >= 0x20 && b != 0x7F) {
+      out += text[i];
+      continue;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+std::string shown_value(const std::string& text) {
+  if (text.size() <= kShownValue) return printable(text);
+  return printable(text.substr(0, kShownValue)) + "... (" + std::to_string(text.size()) + " characters)";
+}
 
 bool parse_int(const std::string& s, int& v) {
   std::size_t i = 0;
@@ -98,7 +143,37 @@ FreeReader::FreeReader(std::istream& in, std::string name, RealValues reals)
     : in_(in), name_(std::move(name)), reals_(reals) {}
 
 bool FreeReader::fetch_line() {
-  if (!std::getline(in_, line_)) {
+  // A line at a time, no longer than kMaxLine.
+  line_.clear();
+  std::streambuf* buf = in_.rdbuf();
+  bool any = false;
+  errno = 0;
+  // A file that cannot be read (a directory) makes the buffer throw; errno says why.
+  const auto next = [&] {
+    try {
+      return buf->sbumpc();
+    } catch (const std::ios_base::failure&) {
+      const int err = errno;
+      if (err == EISDIR) fail("it is a directory");
+      fail(std::string("it cannot be read: ") + std::strerror(err));
+    }
+  };
+  if (in_.good() && buf != nullptr) {
+    for (;;) {
+      const int c = next();
+      if (c == std::char_traits<char>::eof()) break;
+      any = true;
+      if (c == '\n') break;
+      if (line_.size() >= kMaxLine) {
+        ++line_no_;
+        fail("a line longer than " + std::to_string(kMaxLine) + " characters: this is not a text file");
+      }
+      line_ += static_cast<char>(c);
+    }
+  }
+  if (!any) {
+    if (errno == EISDIR) fail("it is a directory");
+    in_.setstate(std::ios::eofbit | std::ios::failbit);
     line_.clear();
     pos_ = 0;
     exhausted_ = true;
@@ -138,7 +213,8 @@ bool FreeReader::on_comment_line() const {
 }
 
 void FreeReader::fail(const std::string& what) const {
-  Fatal stop({"ERROR: cannot read " + name_ + " at line " + std::to_string(line_no_) + ": " + what});
+  Fatal stop({"ERROR: cannot read " + printable(name_) + " at line " + std::to_string(line_no_) + ": " +
+              printable(what)});
   stop.locate(name_, line_no_);
   throw stop;
 }
@@ -237,7 +313,7 @@ FreeReader::Read::Tok FreeReader::Read::next(std::string& text, bool& quoted) {
     if (p > s && p < L.size() && L[p] == '*') {
       int count = 0;
       if (!parse_int(L.substr(s, p - s), count) || count < 1)
-        r_.fail("bad repeat count '" + L.substr(s, p - s) + "'");
+        r_.fail("bad repeat count '" + shown_value(L.substr(s, p - s)) + "'");
       ++p;
       if (p >= L.size() || ends_unquoted(L[p])) {
         result = Tok::Null;
@@ -268,7 +344,7 @@ FreeReader::Read& FreeReader::Read::operator>>(int& v) {
   bool quoted = false;
   took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
-  if (quoted || !parse_int(text, v)) r_.fail("'" + text + "' is not an integer");
+  if (quoted || !parse_int(text, v)) r_.fail("'" + shown_value(text) + "' is not an integer");
   took_ = true;
   return *this;
 }
@@ -278,9 +354,9 @@ FreeReader::Read& FreeReader::Read::operator>>(double& v) {
   bool quoted = false;
   took_ = false;
   if (next(text, quoted) != Tok::Value) return *this;
-  if (quoted || !parse_real(text, v)) r_.fail("'" + text + "' is not a number");
+  if (quoted || !parse_real(text, v)) r_.fail("'" + shown_value(text) + "' is not a number");
   if (r_.reals_ == RealValues::kFiniteOnly && !std::isfinite(v))
-    r_.fail("'" + text + "' is not a finite number");
+    r_.fail("'" + shown_value(text) + "' is not a finite number");
   took_ = true;
   return *this;
 }

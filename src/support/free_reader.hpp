@@ -97,6 +97,11 @@ class FreeReader {
 
 // Parses a whole token as a number under the list-directed rules (exposed for tests and for
 // readers of single fields). Return false when the text is not a number of that type.
+// Text for a message: bytes that are not printable text (control bytes, broken UTF-8) as \xNN.
+std::string printable(const std::string& text);
+// A value read, for a message: printable, and cut to a few dozen characters with its length.
+std::string shown_value(const std::string& text);
+
 bool parse_int(const std::string& s, int& v);
 bool parse_real(const std::string& s, double& v);
 

@@ -334,6 +334,27 @@ TEST(CleanRun, HasNoFindingAndRunsToTheEnd) {
   EXPECT_TRUE(s.exists("SSBIO-1.STA"));
 }
 
+// The programs run and summarise more than 1,999 bootstrap runs and more than 500 years: the
+// checker calls neither an error.
+TEST(CleanRun, ManyRunsAndYearsAreNoError) {
+  Files f = clean_run();
+  hake::testing::ControlFile cf = mini_control();
+  cf.boots = 2500;
+  cf.y2 = 2999;  // 1,000 years from 2000
+  f["mini.ctl"] = cf.text();
+  std::string catches, fs;
+  for (int y = 2003; y <= 2999; ++y) {
+    catches += " 99999";
+    fs += " 0.1";
+  }
+  f["proj.scn"] = "1\n1 1" + catches + "\n1 2" + catches + "\n0\n1 1" + fs + "\n1 2" + fs + "\n-1\n";
+  ScratchDir s("check", kProgram);
+  s.write(f);
+  const Report r = hake::check::check_run(run_folder(s));
+  for (const auto& finding : r.findings) EXPECT_NE(finding.severity, Severity::Error) << describe(r);
+  EXPECT_EQ(r.exit_status(), 0) << describe(r);
+}
+
 // Limits of 99999 or more mean no limit, and 0 closes the fishery: neither is a unit slip.
 TEST(CleanRun, NoLimitAndClosedFisheryAreNoUnitSlip) {
   Files f = clean_run();

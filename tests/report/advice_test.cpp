@@ -183,7 +183,9 @@ TEST_F(HandMade, StrategyMatrixAndQuadrants) {
 TEST_F(HandMade, LabelsReachEveryTable) {
   settings.labels = {"F = 0", "Fmsy, advice", "TAC \"roll-over\""};
   const Outputs out = build_report(run, settings);
-  for (const auto& [name, text] : out) {
+  for (const auto& o : out) {
+    const std::string& name = o.name;
+    const std::string text = output_text(o);
     if (name.rfind("risk-", 0) == 0 || name.rfind("options-", 0) == 0 || name.rfind("matrix-", 0) == 0) {
       EXPECT_NE(text.find("Fmsy, advice"), std::string::npos) << name;
     }
@@ -198,8 +200,8 @@ TEST_F(HandMade, LabelsReachEveryTable) {
 TEST_F(HandMade, IndexShowsEveryYearAndTheBenchmarkValues) {
   settings.labels = {"low <F>", "mid", "high"};
   std::string index;
-  for (const auto& [name, text] : build_report(run, settings))
-    if (name == "index.html") index = text;
+  for (const auto& o : build_report(run, settings))
+    if (o.name == "index.html") index = o.text;
   ASSERT_FALSE(index.empty());
   std::size_t last_year_cells = 0;
   for (std::size_t p = index.find("<td>2023</td>"); p != std::string::npos; p = index.find("<td>2023</td>", p + 1))

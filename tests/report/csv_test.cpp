@@ -68,7 +68,7 @@ TEST(TidyCsv, EveryTableValueRoundTrips) {
   const Outputs out = build_report(run, Settings{});
   std::string csv;
   for (const auto& o : out)
-    if (o.first == "tables-1.csv") csv = o.second;
+    if (o.name == "tables-1.csv") csv = output_text(o);
   ASSERT_FALSE(csv.empty());
 
   static const char* codes[] = {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr"};
@@ -117,7 +117,7 @@ TEST(TidyCsv, BenchmarksHaveNamedFieldsInRecordOrder) {
   const RunData run = load_run(opt);
   std::string csv;
   for (const auto& o : build_report(run, Settings{}))
-    if (o.first == "benchmarks-1.csv") csv = o.second;
+    if (o.name == "benchmarks-1.csv") csv = output_text(o);
   std::istringstream in(csv);
   std::string header, line;
   std::getline(in, header);

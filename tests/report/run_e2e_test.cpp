@@ -1,6 +1,10 @@
 // The report on tables the projection program really wrote: a small one-box stock run by
 // new-hakecast with three scenarios, then hakecast-report with and without its control file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cmath>
@@ -19,9 +23,10 @@ namespace {
 using testing::ScratchDir;
 
 // The projection tests' one-box stock (ages 1..4, assessed 2001-2003), projected to 2012.
-std::string control_text() {
+std::string control_text(int boots = 0) {
   hake::testing::StockFixture stock;
   stock.last_year = 2012;
+  stock.boots = boots;
   hake::testing::ControlFile cf = stock.control_file();
   cf.title = "# report test stock";
   return cf.text();
@@ -41,7 +46,14 @@ class ProjectedStock : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new ScratchDir;
-    dir->write("proj.ctl", control_text());
+    write_stock(*dir, 0);
+    const std::string cmd = "cd '" + dir->dir().string() + "' && '" + HAKE_NEW_EXE +
+                            "' <answers.txt >console.txt 2>&1";
+    status = std::system(cmd.c_str());
+  }
+  static void write_stock(const ScratchDir& d, int boots) {
+    const ScratchDir* dir = &d;
+    dir->write("proj.ctl", control_text(boots));
     dir->write("proj.scn", scenarios());
     dir->write("naa.txt", " 1 2001 1000 700 450 600\n 1 2002 1010 680 435 575\n 1 2003 1020 660 420 550\n");
     dir->write("faa.txt", " 1 2001 0.1 0.25 0.3 0.3\n 1 2002 0.1 0.25 0.3 0.3\n 1 2003 0.1 0.25 0.3 0.3\n");
@@ -56,9 +68,6 @@ class ProjectedStock : public ::testing::Test {
     dir->write("selmod.txt", " 1 1 0.5 1 1 1\n");
     dir->write("sr.txt", " 1 0 1000 0.0 0.0 0.0 0.0\n");
     dir->write("answers.txt", "proj.ctl\n");
-    const std::string cmd = "cd '" + dir->dir().string() + "' && '" + HAKE_NEW_EXE +
-                            "' <answers.txt >console.txt 2>&1";
-    status = std::system(cmd.c_str());
   }
   static void TearDownTestSuite() {
     delete dir;
@@ -211,6 +220,63 @@ TEST_F(ProjectedStock, WithoutItTheSummaryGivesTheFirstYear) {
   ASSERT_EQ(csv.size(), 1u + 3u * 12u);  // every year counted as projection
   EXPECT_EQ(testing::split_csv(csv[1])[2], "2001");
   EXPECT_NE(dir->read("without/index.html").find("80% is used"), std::string::npos);
+}
+
+// kill -9 in the second scenario: every table is cut where its own buffer last went out.
+TEST_F(ProjectedStock, AKilledRunIsRefusedAndPartialReportsItsWholeScenarios) {
+  ScratchDir killed("killed");
+  write_stock(killed, 3000);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int in = ::open(killed.path("answers.txt").c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    if (::chdir(killed.dir().c_str()) != 0 || in < 0 || out < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(HAKE_NEW_EXE, HAKE_NEW_EXE, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Wait until every year table has begun scenario 2.
+  const auto begun = [&] {
+    for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex"})
+      if (killed.read(std::string(code) + "-1.OUT").find("\n     2 ") == std::string::npos) return false;
+    return true;
+  };
+  bool ready = false;
+  int status_ = 0;
+  for (int i = 0; i < 6000 && !ready; ++i) {
+    if (::waitpid(pid, &status_, WNOHANG) == pid) break;
+    ready = begun();
+    if (!ready) ::usleep(10000);
+  }
+  if (!ready) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status_, 0);
+    GTEST_SKIP() << "the run ended before the second scenario could be caught";
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status_, 0);
+  const std::string args = "--control proj.ctl '" + killed.dir().string() + "'";
+  const auto refused = testing::run_tool_exe(killed, args);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("did not finish:\nhakecast-report:   a RUN-INCOMPLETE file"), std::string::npos)
+      << refused.err;
+  const auto taken = testing::run_tool_exe(killed, "--partial " + args);
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  const std::string info = killed.read("report/run-info.csv");
+  EXPECT_TRUE(info.find("\nscenarios,1\n") != std::string::npos ||
+              info.find("\nscenarios,2\n") != std::string::npos)
+      << info;
+  // The fleet and benchmark tables lose their last records in the buffer too: the runs that
+  // every table holds are counted.
+  const std::size_t at = info.find("\nbootstrap_runs,");
+  ASSERT_NE(at, std::string::npos);
+  const int boots = std::stoi(info.substr(at + 16));
+  EXPECT_GT(boots, 0);
+  EXPECT_LE(boots, 3000);
+  EXPECT_NE(info.find("\npartial,yes\n"), std::string::npos);
 }
 
 }  // namespace

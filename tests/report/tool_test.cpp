@@ -3,6 +3,7 @@
 // status, and no output left behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -171,6 +172,10 @@ TEST(ReportTool, RefusesBadSettingsBeforeWritingAnything) {
       {"labels file missing", "--labels none.txt", "cannot open the labels file none.txt"},
       {"advice year outside the projection", "--advice-year 1850", "--advice-year 1850 is not a projection year"},
       {"TAC not a number", "--tac x", "--tac x: expected a positive number"},
+      {"hexadecimal Blim", "--blim 0x10", "--blim 0x10: expected a positive number"},
+      {"Bpa below Blim", "--blim 30 --bpa 20", "--bpa 20 is below --blim 30"},
+      {"Bpa of box 2 below its Blim", "--blim 10 --bpa 20 --blim2 30", "--bpa 20 is below --blim2 30"},
+      {"labels file a folder", "--labels out", "the labels file out is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +183,7 @@ TEST(ReportTool, RefusesBadSettingsBeforeWritingAnything) {
     testing::write_synthetic(dir, Synthetic{});
     dir.write("one.txt", "only one\n");
     const fs::path out = dir.dir() / "out";
+    if (std::string(c.args).find("--labels out") != std::string::npos) fs::create_directories(out);
     const auto r = testing::run_tool_exe(dir, "cd '" + dir.dir().string() + "' && ", std::string(c.args) +
                                                   " --out '" + out.string() + "' .");
     EXPECT_EQ(r.status, 1) << r.err;
@@ -268,6 +274,37 @@ TEST(ReportTool, AnOutputFolderThatCannotBeMadeIsAnError) {
   EXPECT_NE(r.err.find("plain-file/report"), std::string::npos) << r.err;
 }
 
+// A run folder whose name starts with "-" follows "--"; the command the page shows for the
+// figures survives a shell and R whatever the folder is called.
+TEST(ReportTool, OddFolderNamesReachTheRscriptCommandIntact) {
+  ScratchDir dir;
+  const fs::path run = dir.dir() / "-it's \"odd\"";
+  fs::create_directories(run);
+  testing::write_synthetic(dir, Synthetic{});
+  for (const auto& e : fs::directory_iterator(dir.dir()))
+    if (e.is_regular_file()) fs::rename(e.path(), run / e.path().filename());
+  const auto r = testing::run_tool_exe(dir, "cd '" + dir.dir().string() + "' && ", "-- '-it'\\''s \"odd\"'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string html = dir.read("-it's \"odd\"/report/index.html");
+  EXPECT_NE(html.find("<pre>Rscript -e &#39;hakecastr::save_figures(hakecastr::read_run(&quot;" +
+                      (dir.dir() / "-it").string() + "&#39;\\&#39;&#39;s \\&quot;odd\\&quot;&quot;)"),
+            std::string::npos)
+      << html.substr(html.find("<pre>"), 300);
+}
+
+TEST(ReadRun, InfiniteValuesAreLeftOutLikeNaN) {
+  ScratchDir dir;
+  testing::write_synthetic(dir, Synthetic{});
+  std::string ssb = dir.read("SSBIO-1.OUT");
+  const std::size_t line2 = ssb.find('\n') + 1;  // run 1 of scenario 1
+  ssb.replace(line2 + 12, 13, "    -Infinity");
+  dir.write("SSBIO-1.OUT", ssb);
+  LoadOptions opt;
+  opt.dir = dir.dir().string();
+  const RunData run = load_run(opt);
+  EXPECT_TRUE(std::isnan(run.boxes[0].classes[kSsbio].value(1, 1, 0)));
+}
+
 TEST(ReadRun, RecordsLongerThanOneLineAreReadWhole) {
   ScratchDir dir;
   Synthetic p;
@@ -294,10 +331,9 @@ TEST(ReadRun, RecordsLongerThanOneLineAreReadWhole) {
 
 TEST(ReadRun, FirstYearFromASummaryTableWhenNoControlFile) {
   ScratchDir dir;
-  testing::write_synthetic(dir, Synthetic{});
-  dir.write("SSBIO-1.STA",
-            "   SCENARIO      YEAR    LOWER CL    MEDIAN    UPPER CL    AVERAGE      RUN 0    "
-            "STD. DEV.\n    1         1987  0.1E+01 0.1E+01 0.1E+01 0.1E+01 0.1E+01 0.0E+00\n");
+  Synthetic p;
+  p.first_year = 1987;
+  testing::write_synthetic(dir, p);
   LoadOptions opt;
   opt.dir = dir.dir().string();
   const RunData run = load_run(opt);

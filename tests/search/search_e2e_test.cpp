@@ -357,6 +357,7 @@ TEST(SearchCommandLine, BadValuesStopBeforeAnyRunWithExitStatusTwo) {
       {"--blim 1.5 --risk 0.1 --program /no/such/program", "cannot find the program /no/such/program"},
       {"--blim 1.5 --risk 0.1 --answers nothere.txt", "the answers file nothere.txt does not exist"},
       {"--blim 1.5 --risk 0.1 --out .", "is the run folder itself"},
+      {"--blim 1.5 --risk 0.1 --out stock.ctl", "--out stock.ctl: cannot create the folder"},
   };
   for (const UsageCase& c : cases) {
     const RunResult r = run_search_tool(dir, c.args);

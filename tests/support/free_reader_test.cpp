@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,7 +143,19 @@ TEST_P(ReaderErrors, StopsWithOneLineNamingSourceAndLine) {
   }
 }
 
+const std::string kLongValue(100, 'x');
+const std::string kLongMessage = "ERROR: cannot read ctl.txt at line 1: '" + std::string(60, 'x') +
+                                 "... (100 characters)' is not a number";
+const std::string kLongLine(std::size_t{1} << 20 | 1, '1');
+
 const FailCase kFailCases[] = {
+    {"bytes that are not text are escaped, UTF-8 kept", "\xC3\xA9" "a\x01\xFF", "r",
+     "ERROR: cannot read ctl.txt at line 1: '\xC3\xA9" "a\\x01\\xFF' is not a number"},
+    {"a long value is cut in the message", kLongValue.c_str(), "r",
+     kLongMessage.c_str()},
+    {"a line beyond any text file's", kLongLine.c_str(), "i",
+     "ERROR: cannot read ctl.txt at line 1: a line longer than 1048576 characters: this is not a "
+     "text file"},
     {"integer refuses a decimal point", "2.5", "i",
      "ERROR: cannot read ctl.txt at line 1: '2.5' is not an integer"},
     {"integer refuses a trailing point", "1\n2.", "ii",
@@ -171,6 +184,17 @@ const FailCase kFailCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReaderErrors, ::testing::ValuesIn(kFailCases));
+
+TEST(FreeReaderFiles, ADirectoryIsNamedAsOne) {
+  std::ifstream in("/");
+  FreeReader rd(in, "inputs");
+  try {
+    run(rd, {"i"});
+    FAIL() << "no error";
+  } catch (const Fatal& e) {
+    EXPECT_EQ(e.lines().at(0), "ERROR: cannot read inputs at line 0: it is a directory");
+  }
+}
 
 TEST(FreeReaderComments, SkippedOnlyBeforeAStatement) {
   std::istringstream in("! one\n# two\n* three\n 1\n!x\n2\n");

@@ -13,19 +13,31 @@ read_run <- function(dir, report = NULL, partial = FALSE, report_args = characte
   folder <- tidy_folder(dir, report_args)
   if (is.null(folder) || length(report_args) > 0) {
     folder <- make_report(dir, report, partial, report_args, quiet)
-  } else {
-    warn_if_stale(dir, folder)
+  } else if (!partial) {
+    refuse_if_stale(dir, folder)
   }
   read_tidy(folder, partial)
 }
 
-# A report older than the run's tables may be from an earlier projection in the same folder.
-warn_if_stale <- function(dir, folder) {
-  table <- file.path(dir, "SSBIO-1.OUT")
+# A report older than the run's tables is from an earlier projection in the same folder, and one
+# beside a RUN-INCOMPLETE marker from before a run that did not finish: neither describes the
+# tables that are there now.
+refuse_if_stale <- function(dir, folder) {
   info <- file.path(folder, "run-info.csv")
-  if (file.exists(table) && file.mtime(table) > file.mtime(info))
-    warning(info, " is older than ", table, ": the report may be from an earlier run in this ",
-            "folder; make it again with read_run(dir, report_args = ...)", call. = FALSE)
+  hint <- paste0("make the report again with read_run(dir, report_args = ...), or give ",
+                 "partial = TRUE to read it as it is")
+  marker <- file.path(dir, "RUN-INCOMPLETE")
+  if (file.exists(marker))
+    stop(marker, ": the run in ", dir, " did not finish, so ", info, " is not its report; ",
+         hint, call. = FALSE)
+  tables <- list.files(dir, pattern = "[.]OUT$", full.names = TRUE)
+  if (length(tables) == 0) return(invisible())
+  times <- file.mtime(tables)
+  newest <- which.max(times)
+  if (times[newest] > file.mtime(info))
+    stop(info, " is older than ", tables[newest], ": the report is from an earlier run in this ",
+         "folder; ", hint, call. = FALSE)
+  invisible()
 }
 
 # The folder holding run-info.csv: `dir` itself, its report/ folder, or the --out folder of the
@@ -105,7 +117,7 @@ read_tidy <- function(folder, partial = FALSE) {
   for (kind in names(box_layouts)) {
     layout <- box_layouts[[kind]]
     frames <- lapply(seq_len(info$boxes), function(b) {
-      path <- file.path(folder, sprintf(layout$file, b))
+      path <- tidy_path(file.path(folder, sprintf(layout$file, b)))
       if (!layout$required && !file.exists(path)) return(NULL)
       d <- read_layout(path, layout$columns, layout$rest)
       check_box_file(kind, d, b, info, path)
@@ -120,10 +132,16 @@ read_tidy <- function(folder, partial = FALSE) {
   # sel.OUT with the control file): absent files give no data frame.
   for (kind in names(run_layouts)) {
     layout <- run_layouts[[kind]]
-    path <- file.path(folder, layout$file)
+    path <- tidy_path(file.path(folder, layout$file))
     if (file.exists(path)) run[[kind]] <- read_layout(path, layout$columns, layout$rest)
   }
   structure(run, class = "hakecast_run")
+}
+
+# The report writes the files with a row per run gzip-compressed for large runs: NAME.gz is
+# read where NAME is not there.
+tidy_path <- function(path) {
+  if (!file.exists(path) && file.exists(paste0(path, ".gz"))) paste0(path, ".gz") else path
 }
 
 # run-info.csv into typed fields.

@@ -68,8 +68,11 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
   fewer fields, or fewer rows than \file{run-info.csv} promises), a header that differs from the
   one \code{hakecast-report} writes, or a value that is not a number where a number belongs stops
   with an error that names the file (and line). A folder with neither tidy exports nor per-run
-  tables is an error naming the table it looked for. A report folder older than the run's
-  \file{SSBIO-1.OUT} gives a warning: it may be from an earlier run in the same folder.
+  tables is an error naming the table it looked for. A report older than the run's tables
+  (\file{*.OUT}), or beside a \file{RUN-INCOMPLETE} marker, is refused: it is not the report of
+  the tables that are there; \code{partial = TRUE} reads it all the same. The per-run files of
+  runs of more than 1,000 bootstrap runs are gzip-compressed (\file{tables-1.csv.gz}, ...);
+  they are read with \code{data.table::fread} like the plain ones.
 }
 \seealso{\code{\link{plot_fan}}, \code{\link{save_figures}}}
 \examples{

@@ -20,6 +20,23 @@ test_that("a complete folder reads with every data frame and typed settings", {
   expect_output(print(run), "2 boxes, 2 scenarios, 3 bootstrap runs")
 })
 
+test_that("the per-run files of a large run read the same gzip-compressed", {
+  dir <- write_fixture(scratch_dir("fixture"), boxes = 2L)
+  plain <- read_run(dir)
+  for (f in c("tables-1.csv", "tables-2.csv", "benchmarks-1.csv", "sr-params.csv")) {
+    R.utils::gzip(file.path(dir, f))
+    expect_true(file.exists(file.path(dir, paste0(f, ".gz"))))
+  }
+  packed <- read_run(dir)
+  for (kind in c("tables", "benchmarks", "sr_params"))
+    expect_identical(packed[[kind]], plain[[kind]], label = kind)
+  # A compressed file cut short is an error naming it.
+  p <- file.path(dir, "tables-1.csv.gz")
+  bytes <- readBin(p, "raw", file.size(p))
+  writeBin(bytes[seq_len(length(bytes) %/% 2)], p)
+  expect_error(read_run(dir), "tables-1.csv.gz")
+})
+
 test_that("damaged files are errors naming the file", {
   damage <- list(
     list(file = "tables-1.csv", what = "missing", how = function(p) unlink(p)),

@@ -93,9 +93,14 @@ test_that("read_run makes the report when the run has none and says so", {
   expect_identical(run$info$bootstrap_runs, 1L)
   # Read again: the exports are there, nothing is run.
   expect_silent(read_run(dir))
-  # The run projected again after its report: the report is stale.
+  # The run projected again after its report: the report is stale, and refused unless asked for.
   Sys.setFileTime(file.path(dir, "SSBIO-1.OUT"), Sys.time() + 60)
-  expect_warning(read_run(dir), "run-info.csv is older than .*SSBIO-1.OUT")
+  expect_error(read_run(dir), "run-info.csv is older than .*SSBIO-1.OUT.*partial = TRUE")
+  expect_identical(read_run(dir, partial = TRUE)$info$bootstrap_runs, 1L)
+  # A run that stopped after the report was made: the report is not its report.
+  Sys.setFileTime(file.path(dir, "SSBIO-1.OUT"), file.mtime(file.path(dir, "report", "run-info.csv")))
+  writeLines("", file.path(dir, "RUN-INCOMPLETE"))
+  expect_error(read_run(dir), "RUN-INCOMPLETE: the run .* did not finish")
 })
 
 test_that("a run that did not finish is refused by the report unless partial = TRUE", {
