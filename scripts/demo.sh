@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds new-hakecast and runs one of the bundled examples (examples/plaice by default, or
-# examples/twofleet with the argument "twofleet") in a scratch directory, with the example's
-# answers on standard input; then writes its report and draws its figures with the R package
-# hakecastr, and says where the results are.
+# Builds the programs and companion tools into the GCC tree of the test script (build/gcc) and
+# runs one of the bundled examples (examples/plaice by default, or examples/neacod or
+# examples/twofleet with the argument "neacod" or "twofleet") in a scratch directory, with the
+# example's answers on standard input; then writes its report and draws its figures with the R
+# package hakecastr (installed into build/r-lib), and says where the programs, the package and
+# the results are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/gcc_tree.sh
+. scripts/gcc_tree.sh
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -19,20 +23,21 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${need[@]}"
 fi
 
-cmake -S . -B build/demo -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHAKE_TESTS=OFF \
-  -DHAKE_BENCHMARKS=OFF >/dev/null
-cmake --build build/demo --target new-hakecast -j "${HAKE_JOBS:-2}"
+# The test script's GCC settings, so that both scripts share one build folder; only the programs
+# are built here, not the tests.
+cmake -S . -B "$gcc_tree" "${gcc_settings[@]}" >/dev/null
+cmake --build "$gcc_tree" --target "${gcc_programs[@]}" -j "${HAKE_JOBS:-2}"
+bin="$(pwd)/$gcc_tree"
 
-exe="$(pwd)/build/demo/new-hakecast"
+exe="$bin/new-hakecast"
 example="${1:-plaice}"
 src="examples/$example"
-[ -f "$src/stdin.txt" ] || { echo "no example named $example (try plaice or twofleet)"; exit 2; }
+[ -f "$src/stdin.txt" ] || { echo "no example named $example (try plaice, neacod or twofleet)"; exit 2; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/hakecast-$example.XXXXXX")"
 find "$src" -maxdepth 1 -type f ! -name README.md -exec cp {} "$work/" \;
 ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
-cmake --build build/demo --target hakecast-check -j "${HAKE_JOBS:-2}"
 echo "=== checking $src/$ctl"
-"$(pwd)/build/demo/hakecast-check" "$work/$ctl" || { echo "=== hakecast-check found errors"; exit 1; }
+"$bin/hakecast-check" "$work/$ctl" || { echo "=== hakecast-check found errors"; exit 1; }
 echo "=== running new-hakecast on $src in $work"
 status=0
 (cd "$work" && "$exe" < stdin.txt) | tee "$work/console.txt" || status=$?
@@ -46,12 +51,13 @@ else
 fi
 
 # Report: decision, risk and catch-option tables and the tidy exports of the finished run.
-cmake --build build/demo --target hakecast-report -j "${HAKE_JOBS:-2}"
 report_args=(--control "$work/$ctl" --console "$work/console.txt")
 [ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
 # The reference points of the advice based on the plaice assessment, in thousand tonnes.
 [ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599)
-"$(pwd)/build/demo/hakecast-report" "${report_args[@]}" "$work"
+# Those of the cod advice of 2018 (examples/neacod/README.md).
+[ "$example" = neacod ] && report_args+=(--blim 220 --bpa 460 --btrigger 460)
+"$bin/hakecast-report" "${report_args[@]}" "$work"
 
 # Figures: the R package hakecastr (R and ggplot2 from Debian when missing), installed into a
 # private library under build/.
@@ -78,5 +84,7 @@ R_LIBS="$rlib" Rscript -e 'a <- commandArgs(TRUE); run <- hakecastr::read_run(a[
   f <- hakecastr::save_figures(run, a[2]); cat(length(f), "figures written to", a[2], "\n")' \
   "$work" "$work/report"
 # Written again so that its page shows the figures now in its folder.
-"$(pwd)/build/demo/hakecast-report" "${report_args[@]}" "$work" >/dev/null
+"$bin/hakecast-report" "${report_args[@]}" "$work" >/dev/null
 echo "=== report: open $work/report/index.html"
+echo "=== programs (${gcc_programs[*]}) in $bin"
+echo "=== R package hakecastr in $rlib: use it with R_LIBS=$rlib"

@@ -26,7 +26,19 @@ Fleet files take one table per fleet: `table.fleet0` (weights only: the spawning
 where the table's weight is 0 or below. Discards take either discard fractions (`table.fleetG`)
 or discard numbers and catch numbers (`discards.fleetG`, `catches.fleetG`), whose ratio is
 capped at `max_fraction` (default 1). Natural mortality and transfer coefficients take the
-values of one year (`year`, default the last assessment year).
+values of one year (`year`, default the last assessment year). Instead of tables, any file may
+take one value for every cell: `constant = 0` writes discard fractions of zero, the file to give
+when nothing is discarded (the program takes no "-1" for the discard file).
+
+Maturity that changes by year. The control file holds one maturity ogive for all years, but an
+assessment's maturity often changes from year to year. Give the weights file
+`maturity.fleet0 = TABLE` (`maturity.box2.fleet0` for box 2), a long table of the proportion
+mature by year and age: the spawning-stock weights (fleet 0) are then written as weight times
+that year's maturity, with at least 6 significant digits, and a note, maturity-fold.txt, is
+written beside the files. Set the maturity of the control file to 1 at every age: the program's
+spawning stock of every assessment year is then the assessment's, where the spawning month of
+the control file (the month of the fleet-0 growth line) is the one the assessment uses. The
+projection years use the last assessment year's folded weights, that is its maturity.
 
 Relative table names are taken from the recipe's folder; files are written to --out (default:
 the recipe's folder) under a temporary name and renamed when complete. Faults are reported as
@@ -36,6 +48,7 @@ Standard library only.
 import argparse
 import configparser
 import csv
+import math
 import os
 import sys
 
@@ -168,8 +181,26 @@ def fmt(v, decimals):
     return f'{v:.{decimals}f}'
 
 
-def build(recipe, name, sec, errors):
-    """Text of one input file."""
+def fmt_significant(v, decimals, digits=6):
+    """At least `decimals` decimals and at least `digits` significant digits."""
+    if v != 0:
+        decimals = max(decimals, digits - 1 - math.floor(math.log10(abs(v))))
+    return fmt(v, decimals)
+
+
+class Constant:
+    """Stands for a table whose every cell holds one value."""
+
+    def __init__(self, v):
+        self.v = v
+
+    def value(self, year, age, errors):
+        return self.v
+
+
+def build(recipe, name, sec, errors, folded=None):
+    """Text of one input file; the boxes whose fleet-0 weights take a maturity are added to
+    folded."""
     quantity = sec.get('quantity', '')
     if quantity not in QUANTITIES:
         raise RecipeError(f'{recipe.path}: error: [{name}] quantity "{quantity}" is not one of '
@@ -177,8 +208,17 @@ def build(recipe, name, sec, errors):
     fleets, by_year = QUANTITIES[quantity]
     decimals = recipe._int(sec, 'decimals')
     tables = {}
+    constant = None
+    if 'constant' in sec:
+        try:
+            constant = Constant(float(sec['constant']))
+        except ValueError:
+            raise RecipeError(f'{recipe.path}: error: [{name}] constant = {sec["constant"]} is '
+                              f'not a number')
 
     def table(k, required=True):
+        if constant is not None and not k.startswith(('fallback', 'maturity')):
+            return constant
         if k not in sec:
             if required:
                 raise RecipeError(f'{recipe.path}: error: [{name}] needs {k}')
@@ -205,7 +245,8 @@ def build(recipe, name, sec, errors):
         else:
             first = 0 if fleets == 'from0' else 1
             for g in range(first, recipe.fleets[b] + 1):
-                if quantity == 'discards' and key('table', b, g) not in sec:
+                mat = None
+                if quantity == 'discards' and key('table', b, g) not in sec and not constant:
                     d = table(key('discards', b, g))
                     c = table(key('catches', b, g))
                     cap = float(sec.get('max_fraction', '1'))
@@ -217,14 +258,31 @@ def build(recipe, name, sec, errors):
                 else:
                     t = table(key('table', b, g))
                     fb = table(key('fallback', b, g), required=False)
+                    mat = table(key('maturity', b, g), required=False) \
+                        if quantity == 'weights' and g == 0 else None
+                    if mat is not None and folded is not None:
+                        folded.append((b, sec[key('maturity', b, g)]))
 
-                    def cell(y, a, t=t, fb=fb):
+                    def cell(y, a, t=t, fb=fb, mat=mat):
                         v = t.value(y, a, errors)
-                        return fb.value(y, a, errors) if fb is not None and v <= 0 else v
+                        v = fb.value(y, a, errors) if fb is not None and v <= 0 else v
+                        return v * mat.value(y, a, errors) if mat is not None else v
                 for y in years:
                     vals = [cell(y, a) for a in ages]
-                    lines.append(f' {b} {g} {y} ' + ' '.join(fmt(v, decimals) for v in vals))
+                    form = fmt if mat is None else fmt_significant
+                    lines.append(f' {b} {g} {y} ' + ' '.join(form(v, decimals) for v in vals))
     return ''.join(line + '\n' for line in lines)
+
+
+def fold_note(name, folded):
+    boxes = '\n'.join(f'  box {b}: maturity from {table}' for b, table in folded)
+    return (f'The spawning-stock weights (fleet 0) of {name} are weight at age times the\n'
+            f'proportion mature of the same year and age:\n{boxes}\n'
+            f'so the maturity of the control file must be 1 at every age of these boxes.\n'
+            f"The spawning stock of every assessment year is then the assessment's, with the\n"
+            f'spawning month of the control file (the month of the fleet-0 growth line) the one\n'
+            f"the assessment uses; the projection years use the last year's folded weights.\n"
+            f'Written by tools/csv_to_inputs.py.\n')
 
 
 def convert(recipe_path, out_dir=None):
@@ -235,9 +293,12 @@ def convert(recipe_path, out_dir=None):
     texts = {}
     for name, sec in recipe.files:
         before = len(errors)
-        text = build(recipe, name, sec, errors)
+        folded = []
+        text = build(recipe, name, sec, errors, folded)
         if len(errors) == before:
             texts[name] = text
+            if folded:
+                texts['maturity-fold.txt'] = fold_note(name, folded)
     # Report each missing cell once per table, with the count of the others.
     seen, merged = {}, []
     for e in errors:
@@ -266,7 +327,9 @@ def convert(recipe_path, out_dir=None):
 
 def main(argv=None):
     p = argparse.ArgumentParser(
-        description='Write hakecast text input files from long CSV tables (year,age,value).')
+        description=__doc__.split('\n\n')[0].replace('\n', ' '),
+        epilog='\n\n'.join(__doc__.split('\n\n')[1:]),
+        formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument('recipe', help='INI file naming the years, ages and tables of every file')
     p.add_argument('--out', help="folder to write to (default: the recipe's folder)")
     a = p.parse_args(argv)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Stress check: large legal runs made from the plaice example, one dimension at a time.
 
-Each case enlarges one dimension of examples/plaice and keeps the others at the example's size:
+Each case enlarges one dimension of examples/plaice and keeps the others at the example's size,
+except the bootstrap runs, kept at 12 (the example has 1,000):
 
   runs       5,000 bootstrap runs (text inputs: recruitment variability only)
   scenarios  100 scenarios (the example's three, repeated)
@@ -136,6 +137,9 @@ def make_case(folder, case, size):
     lines, g = data_lines(read(CONTROL))
     first, last, proj_end = (int(x) for x in lines[g[G_YEARS]].split())
     n_scen, n_years = CASES["scenarios"][0], proj_end - last
+    # The example has 1,000 bootstrap runs; the other cases keep the small count they were
+    # measured with, so that each case enlarges one dimension only.
+    lines[g[G_RUNS]] = str(CASES["runs"][0])
     if case == "runs":
         lines[g[G_RUNS]] = str(size)
     elif case == "scenarios":

@@ -16,18 +16,23 @@
 #include "support/fatal.hpp"
 
 int main(int argc, char** argv) {
-  if (const int status = hake::command_line(argc, argv, std::cout, std::cerr); status >= 0)
+  hake::FbarAges fbar;
+  if (const int status = hake::command_line(argc, argv, std::cout, std::cerr, fbar); status >= 0)
     return status;
   hake::Console console(std::cin, std::cout);
   hake::RunContext ctx(console);
+  ctx.fbar = fbar;
   hake::RunMarker marker(ctx.dir);
   try {
     console.empty(8);
     for (const auto& line : hake::banner_lines()) console.message(line);
     console.empty(3);
+    // Tools that read the console log learn the ages of the advice tables here.
+    if (ctx.fbar.on) console.message(hake::fbar_line(ctx.fbar));
     marker.start();
     if constexpr (hake::release::kSelectivityListing) hake::open_selectivity_listing(ctx);
     hake::control(ctx);
+    hake::check_fbar_ages(ctx.cntrl, ctx.fbar);
     hake::project(ctx);
     hake::results(ctx);
     if (ctx.files.sel.is_open()) {

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr int kNameChars = 30;        // characters of a name the control file keeps
 constexpr double kCatchFill = 0.10000000149011612;  // what a text catch of zero is read as
+constexpr double kNoCatchLimit = 99999.0;  // a catch limit this large or larger means no limit
 
 std::string num(double v) {
   std::ostringstream os;
@@ -277,6 +278,26 @@ class Checker {
     return sizes_ok;
   }
 
+  // Settings that give every value a meaning: an unusual value runs, but may be a typing error.
+  void check_coded_settings() {
+    const Cntrl& c = ctx_.cntrl;
+    const std::string& ctl = control_path_;
+    auto unusual = [&](int group, const std::string& what, int value, const std::string& meaning) {
+      warning(ctl, group_line(group), what + " " + std::to_string(value) + " is unusual; the " +
+                                          "program takes it as " + meaning);
+    };
+    // One box stores 1, a sex-specific run 1 too: only two areas keep the value written.
+    if (c.n_box == 2 && c.sr_box == 0 && c.model_type != 1 && c.model_type != 2)
+      unusual(0, "model type", c.model_type, "overlap (2); 1 is diffusion, 3 a sex-specific run");
+    if (c.weight_type < 0 || c.weight_type > 2)
+      unusual(9, "weight type", c.weight_type,
+              "2 (weights from the weight file); 0 is growth curves, 1 the weight file with the "
+              "plus group on its curve");
+    if (c.errortype < 0 || c.errortype > 2)
+      unusual(14, "recruitment error type", c.errortype,
+              "additive (0 or 2); 1 is lognormal");
+  }
+
   // ---- input files ----
   // Index of the record that holds (b, g, y) in each file's reading order.
   int record_index(InputFile f, int b, int g, int y) const {
@@ -366,6 +387,8 @@ class Checker {
                 "folder");
     } else {
       error(control_path_, setting_line, msg);
+      if (info.which == InputFile::Discards && file_kind(setting.kind) == FileKind::None)
+        note_no_discards(setting_line);
     }
   }
 
@@ -406,7 +429,7 @@ class Checker {
     const auto& w = ctx_.stats.w;
     if (!usable(InputFile::Weights) || c.weight_type == 0) return;
     const std::string file = shown(c.w_file);
-    Tally negative, zero, plus;
+    Tally negative, zero, folded, plus;
     for (int b = 1; b <= c.n_box; ++b)
       for (int g = 0; g <= c.n_gears(b); ++g)
         for (int y = 1; y <= c.year(2); ++y) {
@@ -419,6 +442,14 @@ class Checker {
               negative.add({file, line, Severity::Error,
                             "weight " + num(v) + " at age " + std::to_string(a) + " (" + rec +
                                 "); weights are the mean weight of one fish: give a positive value"});
+              break;
+            }
+            if (v == 0.0 && g == 0 && folded_maturity(b)) {
+              folded.add({file, line, Severity::Note,
+                          "weight 0 at age " + std::to_string(a) + " (" + rec +
+                              ") with a maturity of 1 at every age in the control file: taken "
+                              "as each year's maturity folded into the spawning-stock weights, "
+                              "where 0 means that no fish of that age are mature"});
               break;
             }
             if (v == 0.0) {
@@ -441,6 +472,7 @@ class Checker {
         }
     flush(negative, "with a negative weight");
     flush(zero, "with a zero weight");
+    flush(folded, "with a zero spawning-stock weight");
     flush(plus, "with the plus group lighter than the age before");
   }
 
@@ -702,6 +734,72 @@ class Checker {
                   rec + ") is negative: no catch can meet it, so the fleet will not fish");
       return;
     }
+    check_catch_limit_size(file, r, rec);
+  }
+
+  // ---- units and meant values ----
+  // A maturity of 1 at every age: the control file's sign that each year's maturity is folded
+  // into the spawning-stock weights.
+  bool folded_maturity(int b) const {
+    const Cntrl& c = ctx_.cntrl;
+    for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+      if (c.maturity(b, a) != 1.0) return false;
+    return true;
+  }
+
+  void note_no_discards(int setting_line) {
+    add(control_path_, setting_line, Severity::Note,
+        "for a fleet that discards nothing, give a text file of zeros: one record "
+        "'box fleet year 0 0 ...' (one 0 per age) for every fleet from 1 and every assessment "
+        "year; tools/csv_to_inputs.py writes it from a recipe section with 'quantity = discards' "
+        "and 'constant = 0'");
+  }
+
+  // The largest yield of box b in the assessment years (landed catch times the fleets' weights,
+  // in the yield unit) and its year index; 0 when the inputs do not give it.
+  std::pair<double, int> largest_yield(int b) const {
+    const Cntrl& c = ctx_.cntrl;
+    const Statistics& st = ctx_.stats;
+    if (c.weight_type == 0 || !usable(InputFile::Catches) || !usable(InputFile::Weights) ||
+        !usable(InputFile::Discards))
+      return {0.0, 0};
+    std::pair<double, int> best{0.0, 0};
+    for (int y = 1; y <= c.year(2); ++y) {
+      double yield = 0.0;
+      for (int g = 1; g <= c.n_gears(b); ++g)
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+          yield += st.cp(b, g, a, y) * st.landed_fraction(b, g, a, y) * st.w(b, g, a, y);
+      if (yield > best.first) best = {yield, y};
+    }
+    return best;
+  }
+
+  // Catch limits are in thousands of the yield unit; a limit far from the box's yields was most
+  // likely written in another unit (tonnes instead of thousand tonnes never binds, silently).
+  void check_catch_limit_size(const std::string& file, const ScenarioRecordSeen& r,
+                              const std::string& rec) {
+    const Cntrl& c = ctx_.cntrl;
+    if (r.box < 1 || r.box > c.n_box) return;
+    const auto [yield, year] = largest_yield(r.box);
+    if (yield <= 0.0) return;
+    const double most = yield / 1000.0;  // in the scenario file's unit
+    for (int p = 1; p <= c.year(3) - c.year(2); ++p) {
+      const double v = ctx_.stats.quota(r.box, r.fleet, p);
+      if (v >= kNoCatchLimit || v <= 0.0) continue;
+      const bool high = v > 10.0 * most;
+      if (!high && v >= most / 100.0) continue;
+      warning(file, r.first_line,
+              "catch limit " + num(v) + " in " + std::to_string(calendar(c.year(2) + p)) + " (" +
+                  rec + ") is " + (high ? "more than 10 times" : "less than a hundredth of") +
+                  " the largest yield of box " + std::to_string(r.box) +
+                  " in the assessment years, " + num(most) + " (" +
+                  std::to_string(calendar(year)) +
+                  "): catch limits are in thousands of the yield unit (thousand tonnes with "
+                  "numbers in thousands and weights in kg); " +
+                  (high ? "a limit in tonnes never binds. Write 99999 or more for no limit"
+                        : "check the unit"));
+      return;
+    }
   }
 
   void check_f_limits(const std::string& file, const ScenarioRecordSeen& r, const std::string& rec) {
@@ -732,6 +830,7 @@ class Checker {
   void run_checks() {
     if (!read_control()) return;
     const bool sizes_ok = check_settings();
+    check_coded_settings();
     if (!sizes_ok) return;
     allocation(ctx_.cntrl, ctx_.stats);
     read_files();
@@ -764,7 +863,17 @@ int Report::errors() const {
   return n;
 }
 
-int Report::warnings() const { return static_cast<int>(findings.size()) - errors(); }
+int Report::warnings() const {
+  int n = 0;
+  for (const Finding& f : findings) n += f.severity == Severity::Warning;
+  return n;
+}
+
+int Report::notes() const {
+  int n = 0;
+  for (const Finding& f : findings) n += f.severity == Severity::Note;
+  return n;
+}
 
 int Report::exit_status() const {
   if (unreadable) return 2;
@@ -779,7 +888,9 @@ Report check_run(const std::string& control_path, const Options& options) {
 std::string format(const Finding& f) {
   std::string s = f.file;
   if (f.line > 0) s += ":" + std::to_string(f.line);
-  s += f.severity == Severity::Error ? ": error: " : ": warning: ";
+  s += f.severity == Severity::Error     ? ": error: "
+       : f.severity == Severity::Warning ? ": warning: "
+                                         : ": note: ";
   return s + f.message;
 }
 

@@ -7,7 +7,8 @@
 
 namespace hake::check {
 
-enum class Severity { Warning, Error };
+// A note explains something the checker takes to be meant; it changes no exit status.
+enum class Severity { Note, Warning, Error };
 
 // One finding; line 0 when the file is binary or no line applies.
 struct Finding {
@@ -28,6 +29,7 @@ struct Report {
   bool unreadable = false;  // the control file itself could not be read
   int errors() const;
   int warnings() const;
+  int notes() const;
   // 0 no error (warnings allowed), 1 an error found, 2 the control file could not be read.
   int exit_status() const;
 };
@@ -36,7 +38,7 @@ struct Report {
 // relative to the control file's folder. Never throws.
 Report check_run(const std::string& control_path, const Options& options = {});
 
-// "FILE:LINE: error: message", or "FILE: warning: message" without a line.
+// "FILE:LINE: error: message", or "FILE: warning: message" without a line ("note" likewise).
 std::string format(const Finding& f);
 
 }  // namespace hake::check

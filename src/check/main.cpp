@@ -14,8 +14,9 @@ void usage(std::ostream& os) {
         "folder) with new-hakecast's own readers, and prints one finding a line:\n"
         "  FILE:LINE: error: message     the run would stop, or misread the file\n"
         "  FILE:LINE: warning: message   the run goes on, but probably not as meant\n"
-        "Nothing is written. Exit status: 0 no error (warnings allowed), 1 an error was\n"
-        "found, 2 the control file cannot be read or the command line is wrong.\n"
+        "  FILE:LINE: note: message      what is taken to be meant, or how to mend an error\n"
+        "Nothing is written. Exit status: 0 no error (warnings and notes allowed), 1 an\n"
+        "error was found, 2 the control file cannot be read or the command line is wrong.\n"
         "\n"
         "  --catch-tolerance PERCENT  largest difference between the catch at age and the\n"
         "                             catch equation before a warning (default 10)\n"
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
   for (const auto& f : report.findings) std::cout << hake::check::format(f) << "\n";
   std::cout.flush();
   std::cerr << "hakecast-check: " << report.errors() << " error" << (report.errors() == 1 ? "" : "s")
-            << ", " << report.warnings() << " warning" << (report.warnings() == 1 ? "" : "s")
-            << "\n";
+            << ", " << report.warnings() << " warning" << (report.warnings() == 1 ? "" : "s");
+  if (report.notes() > 0) std::cerr << ", " << report.notes() << " note" << (report.notes() == 1 ? "" : "s");
+  std::cerr << "\n";
   return report.exit_status();
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <limits>
 #include <sstream>
 
@@ -30,12 +29,26 @@ void check_name_length(std::size_t length, const std::string& kept, const std::s
                  " are kept"});
 }
 
-// A coded setting outside its set would be taken silently as one of the valid codes.
-void check_code(int value, std::initializer_list<int> allowed, const std::string& what,
-                const std::string& meaning) {
-  for (int a : allowed)
-    if (value == a) return;
-  throw Fatal({"ERROR: " + what + " is " + std::to_string(value) + "; it must be " + meaning});
+// A growth curve of another type than 1 or 2 gives no weight: where weights or the plus group's
+// age come from the curve, the run would go on with weights left from before (zeros in the
+// first run). A curve nothing uses may hold any type.
+void check_used_curve(const Cntrl& c, int b, int g) {
+  const int type = c.growth(b, g).type;
+  if (type == 1 || type == 2) return;
+  std::string use;
+  if (c.weight_type == 0)
+    use = "weight type 0 takes every weight from the growth curves";
+  else if (c.weight_type == 1)
+    use = "weight type 1 takes the plus group's weight from the growth curves";
+  else if (g == 1 && c.age_plus(b) < c.age(2, b))
+    use = "the plus-group age " + std::to_string(c.age_plus(b)) +
+          " below the oldest age asks for the plus group's mean age from this curve";
+  else
+    return;
+  throw Fatal({"ERROR: Growth curve type of box " + std::to_string(b) + ", weight slot " +
+                   std::to_string(g) + " is " + std::to_string(type) +
+                   "; it must be 1 (von Bertalanffy) or 2 (Gompertz),",
+               "       since " + use});
 }
 
 // Years of a range given first and last: a reversed range would select no year at all.
@@ -167,8 +180,6 @@ void control(RunContext& ctx) {
   c.model_type = group(ctx, src, 1, 0, 0).i[0];
   c.n_box = group(ctx, src, 1, 0, 0).i[0];
   if (c.n_box != 1 && c.n_box != 2) throw Fatal({"ERROR: inappropriate number of areas/stocks/sexes"});
-  check_code(c.model_type, {1, 2, 3}, "Model type",
-             "1 (diffusion), 2 (overlap) or 3 (sex-specific run)");
 
   // Groups 3 to 9.
   const int boots = group(ctx, src, 1, 0, 0).i[0];
@@ -219,8 +230,6 @@ void control(RunContext& ctx) {
 
   // Group 10.
   c.weight_type = group(ctx, src, 1, 0, 0).i[0];
-  check_code(c.weight_type, {0, 1, 2}, "Weight type",
-             "0 (growth curves), 1 or 2 (weight file; 1 with the plus group on its curve)");
 
   // Group 11: calendar years become indices from the first assessment year.
   {
@@ -281,7 +290,6 @@ void control(RunContext& ctx) {
 
   // Group 15.
   c.errortype = group(ctx, src, 1, 0, 0).i[0];
-  check_code(c.errortype, {1, 2}, "Recruitment error type", "1 (lognormal) or 2 (additive)");
   con.message("RECRUITMENT YEARS" + i11(rec.i[0]) + i11(rec.i[1]) + i11(rec.i[2]) + i11(rec.i[3]));
 
   // Groups 16 to 19 for each box.
@@ -307,10 +315,7 @@ void control(RunContext& ctx) {
       const Group gr = group(ctx, src, 1, 8, 0);
       Growth& gw = c.growth(b, g);
       gw.type = gr.i[0];
-      check_code(gw.type, {1, 2},
-                 "Growth curve type of box " + std::to_string(b) + ", weight slot " +
-                     std::to_string(g),
-                 "1 (von Bertalanffy) or 2 (Gompertz)");
+      check_used_curve(c, b, g);
       gw.p[1] = gr.r[0];
       gw.p[2] = gr.r[1];
       gw.p[3] = gr.r[2] + gr.r[7] / 12.0;  // start age moved by x8 months

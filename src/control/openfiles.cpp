@@ -2,6 +2,7 @@
 // scenario file positioned after its scenario count.
 #include "control/openfiles.hpp"
 
+#include <cstdio>
 #include <memory>
 
 #include "support/fatal.hpp"
@@ -23,17 +24,24 @@ void openfiles(RunContext& ctx) {
   ctx.console.message("OPENING OUTPUT FILES");
   ctx.console.empty();
 
-  for (int b = 1; b <= c.n_box; ++b) {
-    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) {
-      std::fstream& t = ctx.files.tables[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
-      if (t.is_open()) t.close();
-      t.clear();
-      // Read and write: the summary rewinds these same streams and reads the records back.
-      t.open(ctx.path(table_name(c, b, i)), std::ios::in | std::ios::out | std::ios::trunc);
-      if (!t.is_open())
-        throw Fatal({"ERROR: cannot create the output table " + table_name(c, b, i)});
+  auto create = [&](int b, int i) {
+    std::fstream& t = ctx.files.tables[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
+    if (t.is_open()) t.close();
+    t.clear();
+    // Read and write: the summary rewinds these same streams and reads the records back.
+    t.open(ctx.path(table_name(c, b, i)), std::ios::in | std::ios::out | std::ios::trunc);
+    if (!t.is_open())
+      throw Fatal({"ERROR: cannot create the output table " + table_name(c, b, i)});
+  };
+  for (int b = 1; b <= c.n_box; ++b)
+    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) create(b, i);
+  for (int b = 1; b <= 2; ++b)
+    for (int i = kFirstAdvice; i <= kLastAdvice; ++i) {
+      if (ctx.fbar.on && b <= c.n_box)
+        create(b, i);
+      else  // an earlier run's advice table would pass for this run's
+        std::remove(ctx.path(table_name(c, b, i)).c_str());
     }
-  }
 
   open_scenario_file(ctx);
 }

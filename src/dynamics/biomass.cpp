@@ -6,19 +6,6 @@
 
 namespace hake {
 
-namespace {
-
-// Fish of age a present in area b during year y: the stayers of b and the movers from the other
-// box (o = 3 - b; in a one-box run box 2 holds zeros).
-double present(const Statistics& st, int b, int a, int y) {
-  const int o = 3 - b;
-  return st.n(o, a, y) * st.t(o, a) + (1.0 - st.t(b, a)) * st.n(b, a, y);
-}
-
-double total_mortality(const Statistics& st, int b, int a, int y) { return st.m(b, a) + st.f(b, a, y); }
-
-}  // namespace
-
 void getssb(RunContext& ctx, int y) {
   const Cntrl& cn = ctx.cntrl;
   Statistics& st = ctx.stats;

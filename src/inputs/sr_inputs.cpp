@@ -138,14 +138,16 @@ void read_mode(RunContext& ctx, int r) {
     if (r == 1) {
       auto header = rd.read();
     }
-    int run = 0;
+    // The run number is never compared with the run: from run 10,000 on its four columns hold
+    // asterisks, which must not stop the run.
+    std::string run;
     auto row = rd.read();
     row >> run;
     for (int b = 1; b <= c.n_box; ++b) {
       int type = 0;
       row >> type >> sr(SrRow::kAlpha, b) >> sr(SrRow::kBeta, b) >> sr(SrRow::kSigma, b) >> sr(SrRow::kRho, b);
-      // Box 2's columns of a sex-specific run repeat box 1's; its own decoded type stands, and
-      // its rows are box 1's once the relation is shared below.
+      // Box 2's columns of a sex-specific run repeat box 1's; box 2 takes box 1's whole relation
+      // below.
       if (!(c.sr_box > 0 && b == 2)) c.sr_type(b) = type;
     }
   }
@@ -306,9 +308,12 @@ void sr_inputs(RunContext& ctx, int r, int /*s*/) {
   else
     read_mode(ctx, r);
 
-  // Both sexes share box 1's relation and residuals.
-  if (c.sr_box > 0)
+  // Both sexes share box 1's relation and residuals, its type included: a binary file may store
+  // another code for box 2, which would otherwise read box 1's parameters as another relation.
+  if (c.sr_box > 0) {
     for (int k = SrRow::kAlpha; k <= SrRow::residual(c.year(YearSlot::kLastData)); ++k) sr(k, 2) = sr(k, 1);
+    c.sr_type(2) = c.sr_type(1);
+  }
 }
 
 }  // namespace hake

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/openfiles.hpp"
+#include "dynamics/advice.hpp"
 #include "support/fatal.hpp"
 #include "support/number_format.hpp"
 
@@ -16,6 +17,30 @@ namespace {
 void put(std::fstream& f, const std::string& text, const Cntrl& c, int b, int i) {
   f << text;
   if (!f) throw Fatal({"ERROR: cannot write the output table " + table_name(c, b, i)});
+}
+
+// One record of each advice table of box b. The catch adds the discards to the yield as held,
+// before either is rounded for the tables.
+void write_advice_records(RunContext& ctx, int b, int s, int run, std::vector<double>& v) {
+  const Cntrl& c = ctx.cntrl;
+  const int ny = c.year(YearSlot::kLast);
+  auto& files = ctx.files.tables[static_cast<std::size_t>(b)];
+  std::string rec;
+  for (int i = kFirstAdvice; i <= kLastAdvice; ++i) {
+    for (int y = 1; y <= ny; ++y) {
+      double x = 0.0;
+      switch (i) {
+        case TableClass::kFbarTotal: x = fbar_total(ctx, b, y, ctx.fbar); break;
+        case TableClass::kFbarLanded: x = fbar_landed(ctx, b, y, ctx.fbar); break;
+        case TableClass::kDiscards: x = discarded_weight(ctx, b, y); break;
+        default: x = ctx.stats.sum_yld(b, y) + discarded_weight(ctx, b, y); break;
+      }
+      v[static_cast<std::size_t>(y - 1)] = x;
+    }
+    rec.clear();
+    append_class_record(rec, s, run, v.data(), ny);
+    put(files[static_cast<std::size_t>(i)], rec, c, b, i);
+  }
 }
 
 }  // namespace
@@ -79,6 +104,7 @@ void write_run_records(RunContext& ctx, int s, int k) {
       append_class_record(rec, s, run, v.data(), ny);
       put(files[static_cast<std::size_t>(i)], rec, c, b, i);
     }
+    if (ctx.fbar.on) write_advice_records(ctx, b, s, run, v);
     if (s != 1) continue;
     for (int g = 1; g <= c.n_gears(b); ++g) v[static_cast<std::size_t>(g - 1)] = st.f_current(k, b, g);
     rec.clear();

@@ -17,7 +17,8 @@ std::string bench_header();
 // Appends one benchmark data line: the run number and the 38 values.
 void append_bench_line(std::string& out, int run, const double* values);
 
-// Writes the records of usable run k of scenario s to every table of every box.
+// Writes the records of usable run k of scenario s to every table of every box, the advice
+// tables too when the Fbar ages are set.
 void write_run_records(RunContext& ctx, int s, int k);
 
 }  // namespace hake

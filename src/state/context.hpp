@@ -11,6 +11,7 @@
 
 #include "support/console.hpp"
 #include "state/equilibrium.hpp"
+#include "state/records.hpp"
 #include "state/settings.hpp"
 #include "state/statistics.hpp"
 #include "support/free_reader.hpp"
@@ -30,8 +31,9 @@ struct RandomState {
 // Files that stay open across phases.
 struct OpenFiles {
   std::ofstream sel;  // "sel.OUT"
-  // tables[b][i]: i = 1..8 the class tables, 9 the benchmark table; b = 1..2.
-  std::array<std::array<std::fstream, 10>, 3> tables;
+  // tables[b][i]: i = 1..8 the class tables, 9 the benchmark table, 10..13 the advice tables
+  // (open only when they are asked for); b = 1..2.
+  std::array<std::array<std::fstream, kTableCodes.size()>, 3> tables;
   std::ifstream scenario;
   std::unique_ptr<FreeReader> scenario_reader;
   std::fstream srparms;  // "SR_PARMS.OUT"
@@ -68,6 +70,14 @@ struct ProjectionState {
   int n_badloops = 0;
 };
 
+// Ages over which the advice tables average F, from the command line (--fbar A1-A2); without
+// the option no advice table is written.
+struct FbarAges {
+  bool on = false;
+  int first = 0;
+  int last = 0;
+};
+
 struct RunContext {
   explicit RunContext(Console& c, std::string directory = "") : console(c), dir(std::move(directory)) {}
 
@@ -80,6 +90,7 @@ struct RunContext {
   InputsState inputs;
   BenchmarksState bench;
   ProjectionState proj;
+  FbarAges fbar;
 
   // When set (by a checking tool), receives the first line of every group of the control file
   // and of every record of a text input file, in reading order, so findings can name a line.

@@ -112,15 +112,24 @@ constexpr bool bench_record_in_order() {
 }
 static_assert(bench_record_in_order(), "every benchmark field sits at its own position");
 
-// Output table classes: the eight class tables, then the benchmark table, per box.
+// Output table classes: the eight class tables, then the benchmark table, per box; then the
+// advice tables, written only when the run is asked for them (--fbar), with the year layout of
+// the class tables: mean total F and mean landed F over the Fbar ages, discarded weight, and
+// catch (landed + discarded weight).
 struct TableClass {
-  enum : int { kSsbio = 1, kYield, kBioF, kBioT, kSsnum, kRecrt, kFapex, kFcurr, kBench };
+  enum : int {
+    kSsbio = 1, kYield, kBioF, kBioT, kSsnum, kRecrt, kFapex, kFcurr, kBench,
+    kFbarTotal, kFbarLanded, kDiscards, kCatch,
+  };
 };
 constexpr int kClasses = 8;  // class tables; kBench follows them
+constexpr int kFirstAdvice = TableClass::kFbarTotal;
+constexpr int kLastAdvice = TableClass::kCatch;
 
 // Five-character code of each table, kTableCodes[TableClass::...]; it names the table files.
-inline constexpr std::array<const char*, 10> kTableCodes = {
-    "", "SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr", "BENCH"};
+inline constexpr std::array<const char*, 14> kTableCodes = {
+    "", "SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr", "BENCH",
+    "FBART", "FBARL", "DISCW", "CATCH"};
 
 // Summaries of the spawning stock relative to a benchmark: file code, progress line, and the
 // benchmark field that divides every value.

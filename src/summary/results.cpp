@@ -36,10 +36,17 @@ void results(RunContext& ctx) {
     const std::string suffix = "-" + std::to_string(b);
     auto table_name = [&](int i) { return c.class_code(i) + suffix + ".OUT"; };
 
-    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i)
-      flush_written(tables[static_cast<std::size_t>(i)],
-                    std::string(kTableCodes[static_cast<std::size_t>(i)]) + suffix + ".OUT");
-    for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) rewind(tables[static_cast<std::size_t>(i)]);
+    // The advice tables are there only when the run was asked for them.
+    auto written = [&](int i) {
+      return i < kFirstAdvice || tables[static_cast<std::size_t>(i)].is_open();
+    };
+    auto read_back = [&](int i) { return i != TableClass::kBench && written(i); };
+    for (int i = TableClass::kSsbio; i <= kLastAdvice; ++i)
+      if (written(i))
+        flush_written(tables[static_cast<std::size_t>(i)],
+                      std::string(kTableCodes[static_cast<std::size_t>(i)]) + suffix + ".OUT");
+    for (int i = TableClass::kSsbio; i <= kLastAdvice; ++i)
+      if (read_back(i)) rewind(tables[static_cast<std::size_t>(i)]);
 
     ctx.console.message("SUMMARIZING BENCHMARKS");
     summarize(ctx, {.source = RowSource::benchmarks(b),
@@ -49,7 +56,8 @@ void results(RunContext& ctx) {
                     .ci = c.ci,
                     .first_year = first_year});
 
-    for (int i = TableClass::kSsbio; i <= TableClass::kFcurr; ++i) {
+    for (int i = TableClass::kSsbio; i <= kLastAdvice; ++i) {
+      if (!read_back(i)) continue;
       const std::string& code = c.class_code(i);
       std::string label = code;
       if (label.size() < 8) label.insert(0, 8 - label.size(), ' ');
@@ -88,7 +96,7 @@ void results(RunContext& ctx) {
                       .first_year = first_year});
     }
 
-    for (int i = TableClass::kSsbio; i <= TableClass::kBench; ++i) {
+    for (int i = TableClass::kSsbio; i <= kLastAdvice; ++i) {
       auto& t = tables[static_cast<std::size_t>(i)];
       if (!t.is_open()) continue;
       t.clear();  // reading back left end-of-file flags; every write was checked above

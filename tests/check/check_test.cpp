@@ -196,6 +196,20 @@ const Case kCases[] = {
        f["naa.bin"] = binary_abundance(2);
      },
      "naa.bin", 0, Severity::Error, "holds 2 records of 36 bytes", true},
+    {"weight_type_unusual", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 10, "7"); },
+     "mini.ctl", 10, Severity::Warning, "weight type 7 is unusual; the program takes it as 2", false},
+    {"error_type_unusual", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 15, "5"); },
+     "mini.ctl", 15, Severity::Warning, "recruitment error type 5 is unusual", false},
+    {"model_type_unusual",
+     [](Files& f) {
+       f = two_box_run();
+       f["mini.ctl"] = set_line(f["mini.ctl"], 1, "7");
+     },
+     "mini.ctl", 1, Severity::Warning, "model type 7 is unusual; the program takes it as overlap",
+     false},
+    {"used_growth_curve_of_no_type",
+     [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 20, "8 40 0.2 -0.5 1 1e-5 3 6 0"); },
+     "mini.ctl", 20, Severity::Error, "Growth curve type of box 1, weight slot 1 is 8", true},
     {"maturity_above_one", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 18, "0.0 0.5 1.5"); },
      "mini.ctl", 18, Severity::Error, "maturity at age 3 of box 1 is 1.5", false},
     {"zero_weight", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 2, "1 0 2001 0 0.3 0.6"); },
@@ -265,6 +279,12 @@ const Case kCases[] = {
      3, Severity::Warning, "has a catch limit but no F-limit record", false},
     {"negative_f_that_is_no_code", [](Files& f) { f["proj.scn"] = set_line(kScenario, 5, "1 1 0.2 -0.5"); },
      "proj.scn", 5, Severity::Error, "is negative and not a benchmark code", false},
+    // The largest yield of the box in the data years is about 0.1 thousand of the yield unit.
+    {"catch_limit_in_tonnes", [](Files& f) { f["proj.scn"] = set_line(kScenario, 2, "1 1 5 99999"); },
+     "proj.scn", 2, Severity::Warning, "catch limit 5 in 2003 (box 1, fleet 1, scenario 1) is more than 10 times the largest yield of box 1", false},
+    {"catch_limit_far_below_yields",
+     [](Files& f) { f["proj.scn"] = set_line(kScenario, 3, "1 2 99999 0.0005"); }, "proj.scn", 3,
+     Severity::Warning, "catch limit 0.0005 in 2004 (box 1, fleet 2, scenario 1) is less than a hundredth of", false},
     {"benchmark_code_on_second_fleet",
      [](Files& f) { f["proj.scn"] = set_line(kScenario, 6, "1 2 0.1 -2"); }, "proj.scn", 6,
      Severity::Error, "CANNOT APPLY AGGREGATE BENCHMARKS TO MULTIFLEET PROJECTIONS", true},
@@ -335,6 +355,67 @@ TEST(CleanRun, ManyRunsAndYearsAreNoError) {
   EXPECT_EQ(r.exit_status(), 0) << describe(r);
 }
 
+// Limits of 99999 or more mean no limit, and 0 closes the fishery: neither is a unit slip.
+TEST(CleanRun, NoLimitAndClosedFisheryAreNoUnitSlip) {
+  Files f = clean_run();
+  f["proj.scn"] = set_line(set_line(kScenario, 2, "1 1 0 1e6"), 3, "1 2 99999 123456");
+  ScratchDir s("check", kProgram);
+  s.write(f);
+  const Report r = hake::check::check_run(run_folder(s));
+  EXPECT_TRUE(r.findings.empty()) << describe(r);
+}
+
+// With a maturity of 1 at every age, zero spawning-stock weights are taken as maturity folded
+// into the weights: one note for the file, not a warning per record; a zero weight of a fleet
+// still warns.
+TEST(CleanRun, FoldedMaturityZerosGiveOneNote) {
+  Files f = clean_run();
+  hake::testing::ControlFile cf = mini_control();
+  cf.maturity_text[0] = "1 1 1";
+  f["mini.ctl"] = cf.text();
+  for (int line = 1; line <= 3; ++line)
+    f["waa.txt"] = set_line(f["waa.txt"], line, "1 0 " + std::to_string(1999 + line) + " 0 0.15 0.6");
+  ScratchDir s("check", kProgram);
+  s.write(f);
+  Report r = hake::check::check_run(run_folder(s));
+  ASSERT_EQ(r.findings.size(), 1u) << describe(r);
+  const Finding& note = r.findings[0];
+  EXPECT_EQ(note.severity, Severity::Note);
+  EXPECT_EQ(note.line, 1);
+  EXPECT_NE(note.message.find("maturity folded into the spawning-stock weights"), std::string::npos);
+  EXPECT_NE(note.message.find("(2 more records with a zero spawning-stock weight)"), std::string::npos);
+  EXPECT_EQ(hake::check::format(note).find(": note: "), note.file.size() + 2);
+  EXPECT_EQ(r.exit_status(), 0);
+  EXPECT_EQ(r.warnings(), 0);
+  EXPECT_EQ(r.notes(), 1);
+
+  f["waa.txt"] = set_line(f["waa.txt"], 5, "1 1 2001 0 0.3 0.6");
+  ScratchDir s2("check", kProgram);
+  s2.write(f);
+  r = hake::check::check_run(run_folder(s2));
+  EXPECT_EQ(r.notes(), 1) << describe(r);
+  EXPECT_EQ(r.warnings(), 1) << describe(r);
+}
+
+// "-1" for the discard file is refused by the program; the checker says how to give zeros.
+TEST(CleanRun, NoDiscardFileGetsTheProgramsErrorAndAHint) {
+  Files f = clean_run();
+  f["mini.ctl"] = set_line(f["mini.ctl"], 31, "-1 none");
+  ScratchDir s("check", kProgram);
+  s.write(f);
+  const Report r = hake::check::check_run(run_folder(s));
+  ASSERT_EQ(r.findings.size(), 2u) << describe(r);
+  EXPECT_EQ(r.findings[0].severity, Severity::Error);
+  EXPECT_EQ(r.findings[0].line, 31);
+  EXPECT_NE(r.findings[0].message.find("Discard fractions at age may only be provided through an"),
+            std::string::npos);
+  EXPECT_EQ(r.findings[1].severity, Severity::Note);
+  EXPECT_EQ(r.findings[1].line, 31);
+  EXPECT_NE(r.findings[1].message.find("give a text file of zeros"), std::string::npos);
+  EXPECT_NE(r.findings[1].message.find("constant = 0"), std::string::npos);
+  EXPECT_EQ(r.exit_status(), 1);
+}
+
 TEST(CleanRun, TwoAreasHaveNoFinding) {
   ScratchDir s("check", kProgram);
   s.write(two_box_run());
@@ -403,12 +484,22 @@ TEST(CommandLine, ExitStatusAndStreams) {
   EXPECT_EQ(missing.out, "/nonexistent/folder/run.ctl: error: cannot open the control file\n");
 }
 
-// The two examples are clean: no error (warnings are allowed), exit status 0.
+// The examples are clean: no error (warnings about their data are allowed), exit status 0, and
+// none of their catch limits looks like a unit slip; the cod example's folded maturity gives
+// its note, not a warning.
 TEST(Examples, CheckWithoutError) {
-  for (const char* ctl : {"examples/plaice/ple4.ctl", "examples/twofleet/twofleet.ctl"}) {
+  for (const char* ctl : {"examples/plaice/ple4.ctl", "examples/twofleet/twofleet.ctl",
+                          "examples/neacod/neacod.ctl"}) {
     const Report r = hake::check::check_run(std::string(HAKE_SOURCE_DIR) + "/" + ctl);
     EXPECT_EQ(r.errors(), 0) << ctl << "\n" << describe(r);
     EXPECT_EQ(r.exit_status(), 0) << ctl;
+    for (const Finding& f : r.findings) {
+      EXPECT_EQ(f.message.find("catch limit"), std::string::npos) << ctl << "\n" << describe(r);
+      EXPECT_EQ(f.message.find("weight 0 at age") != std::string::npos &&
+                    f.severity != Severity::Note,
+                false)
+          << ctl << "\n" << describe(r);
+    }
   }
 }
 

@@ -105,16 +105,6 @@ const BadControl kBadControls[] = {
      },
      "ERROR: Spawning-stock years 2007 to 1990 are reversed: the first year must not follow the "
      "last"},
-    {"model type", [](ControlFile& f) { f.model_type = 4; },
-     "ERROR: Model type is 4; it must be 1 (diffusion), 2 (overlap) or 3 (sex-specific run)"},
-    {"weight type", [](ControlFile& f) { f.weight_type = 3; },
-     "ERROR: Weight type is 3; it must be 0 (growth curves), 1 or 2 (weight file; 1 with the "
-     "plus group on its curve)"},
-    {"error type", [](ControlFile& f) { f.errortype = 0; },
-     "ERROR: Recruitment error type is 0; it must be 1 (lognormal) or 2 (additive)"},
-    {"growth type", [](ControlFile& f) { f.growth_type = 3; },
-     "ERROR: Growth curve type of box 1, weight slot 0 is 3; it must be 1 (von Bertalanffy) or 2 "
-     "(Gompertz)"},
     {"confidence level 0", [](ControlFile& f) { f.ci = 0; },
      "ERROR: Confidence level is 0; it must lie strictly between 0 and 100 (percent)"},
     {"confidence level 100", [](ControlFile& f) { f.ci = 100; },

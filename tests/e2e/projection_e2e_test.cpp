@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -308,9 +309,22 @@ TEST(Examples, PlaiceLandingsHeldAtTheLimitInScenarioThree) {
   RunResult r;
   const auto yld = run_example(s, "plaice", 51, r);  // 1980..2030
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(yld.size(), 3u * 13u);
-  for (std::size_t i = 26; i < 39; ++i)
-    for (std::size_t y = 38; y < 51; ++y) expect_close(yld[i].value(y), 87400.0, "plaice");
+  ASSERT_EQ(yld.size(), 3u * 1001u);  // 1,000 bootstrap runs and the deterministic run
+  // Scenario 3 holds the landings at 87.4 thousand t with F at most 1: a run takes the limit, or,
+  // where the stock cannot give it at that F (a few runs of poor recruitment), less at F = 1.
+  const auto fapex = parse_table(s.read("Fapex-1.OUT"), 51);
+  ASSERT_EQ(fapex.size(), yld.size());
+  int short_of_limit = 0;
+  for (std::size_t i = 2002; i < 3003; ++i)
+    for (std::size_t y = 38; y < 51; ++y) {
+      if (yld[i].value(y) < 87400.0 * (1.0 - kTableRel)) {
+        ++short_of_limit;
+        expect_close(fapex[i].value(y), 1.0, "plaice F at its cap");
+      } else {
+        expect_close(yld[i].value(y), 87400.0, "plaice");
+      }
+    }
+  EXPECT_LT(short_of_limit, 1001 * 13 / 100) << "the limit should bind in almost every run";
 }
 
 TEST(Examples, TwoFleetsHeldToTheirJointLimitsInScenarioThree) {
@@ -334,6 +348,32 @@ TEST(Examples, TwoFleetsHeldToTheirJointLimitsInScenarioThree) {
   const double total = 1000.0 * (limits[0] + limits[1]);
   for (std::size_t i = 102; i < 153; ++i)
     for (std::size_t y = 30; y < 45; ++y) expect_close(yld[i].value(y), total, "twofleet");
+}
+
+// The cod example folds each year's maturity into the spawning-stock weights: the program's
+// spawning stock of every assessment year is then the assessment's own, to the table's four
+// significant digits. The source tables are rounded (numbers to thousands, weights to grams), so
+// the two may round to neighbouring last digits (1963: 214.4 against 214.454).
+TEST(Examples, NeacodSpawningStockIsTheAssessments) {
+  ScratchDir s("neacod", kProgram);
+  RunResult r;
+  run_example(s, "neacod", 82, r);  // 1946..2027
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto ssb = parse_table(s.read("SSBIO-1.OUT"), 82);
+  ASSERT_EQ(ssb.size(), 3u * 1001u);
+  std::ifstream src(std::filesystem::path(HAKE_SOURCE_DIR) / "examples/neacod/source/wide/SSB.csv");
+  std::string line;
+  std::getline(src, line);  // Year,SSB
+  int years = 0;
+  for (; std::getline(src, line) && years < 72; ++years) {
+    const double tonnes = std::stod(line.substr(line.find(',') + 1));
+    const double kt = tonnes / 1000.0;
+    // One unit in the fourth significant digit of the table's 0.dddd notation.
+    const double unit = std::pow(10.0, std::floor(std::log10(kt)) + 1 - 4);
+    EXPECT_NEAR(ssb[0].value(static_cast<std::size_t>(years)), kt, unit)
+        << "year " << line.substr(0, 4);
+  }
+  EXPECT_EQ(years, 72);
 }
 
 }  // namespace

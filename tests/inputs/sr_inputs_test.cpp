@@ -463,6 +463,44 @@ TEST_F(SrInputsTest, UnreadableTablesStopNamingTheFile) {
   }
 }
 
+// From run 10,000 on the four columns of the run number hold asterisks: the row is still read,
+// by its place in the table. Asterisks in a value still stop the run.
+TEST_F(SrInputsTest, RunNumberOfAsterisksIsReadPast) {
+  const std::string header = srparms_header() + "\n";
+  struct Case {
+    const char* name;
+    std::string row;
+    bool reads;
+  } cases[] = {
+      {"run number", " ****             1      1000.0000        50.0000         0.3000         0.0000\n", true},
+      {"parameter", " 9999             1 **************        50.0000         0.3000         0.0000\n", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    {
+      std::ofstream f(dir + "/SR_PARMS.OUT");
+      f << header << k.row;
+    }
+    c().opensrfile = 1;
+    rows(1, 1, 0, 0, 0, 0);
+    std::unique_ptr<Fatal> keep;
+    const Fatal* e = caught([&] { sr_inputs(ctx(), 1, 2); }, keep);
+    if (k.reads) {
+      EXPECT_EQ(e, nullptr);
+      EXPECT_EQ(c().sr_type(1), 1);
+      EXPECT_EQ(st().sr(2, 1), 1000.0);
+      EXPECT_EQ(st().sr(3, 1), 50.0);
+      EXPECT_EQ(st().sr(4, 1), 0.3);
+    } else {
+      ASSERT_NE(e, nullptr);
+      std::string all;
+      for (const auto& l : e->lines()) all += l;
+      EXPECT_NE(all.find("SR_PARMS.OUT"), std::string::npos) << all;
+    }
+    end_scenario(2);
+  }
+}
+
 TEST_F(SrInputsTest, GivenParametersNeedNoTableInLaterScenarios) {
   c().opensrfile = 1;
   rows(1, -1, 100.0, 5.0, 0.3, 0.6);
@@ -535,6 +573,27 @@ TEST_F(SrInputsTest, SexSpecificRunsShareBoxOnesRelation) {
   EXPECT_EQ(c().sr_type(2), 1);
   for (int k = 2; k <= 17; ++k) EXPECT_EQ(st().sr(k, 2), st().sr(k, 1)) << "row " << k;
   EXPECT_DOUBLE_EQ(st().sr(4, 2), 0.6 * std::sqrt(0.75));
+}
+
+// A binary file holds a record for each sex; a code stored for sex 2 that differs from sex 1's
+// still asks the question, and sex 2 then takes sex 1's whole relation, its type included.
+TEST_F(SrInputsTest, SexSpecificRunsShareBoxOnesTypeWhateverBoxTwoStores) {
+  for (int sr_box : {1, 2, 3}) {
+    SCOPED_TRACE("sr_box " + std::to_string(sr_box));
+    setup(2, 12, sr_box);
+    c().r_file.kind = 1;
+    for (int s = 1; s <= 2; ++s) {
+      out.str("");
+      answers("yes\n");
+      rows(1, -1, 1000.0, 50.0, 0.6, 0.5);
+      rows(2, -6, 7.0, 8.0, 0.1, 0.2);
+      sr_inputs(ctx(), 1, s);
+      EXPECT_EQ(count(kWarning1), 1);
+      EXPECT_EQ(c().sr_type(2), 1);
+      for (int k = 2; k <= 17; ++k) EXPECT_EQ(st().sr(k, 2), st().sr(k, 1)) << "row " << k;
+      end_scenario(s);
+    }
+  }
 }
 
 TEST_F(SrInputsTest, SexSpecificTableRowsShowTheSharedRelationForBothSexes) {

@@ -21,6 +21,9 @@ struct StockFixture {
   double sigma = 0.0;    // recruitment deviation standard deviation
   bool sexes = false;    // two sexes (boxes) of one stock sharing box 1's relation
   std::string scenarios = "0\n";
+  // Per fleet, the same in every assessment year: catch and discard fraction at ages 1..4
+  // (fleets without an entry catch 80 140 110 150 and discard nothing).
+  std::vector<std::vector<double>> catches, discards;
 
   static constexpr int kFirst = 2001, kLast = 2003;
   static constexpr double kM = 0.2;
@@ -86,8 +89,11 @@ struct StockFixture {
           waa << ' ' << b << ' ' << g << ' ' << y << join(weights()) << '\n';
       for (int g = 1; g <= fleets; ++g) {
         for (int y = kFirst; y <= kLast; ++y) {
-          caa << ' ' << b << ' ' << g << ' ' << y << " 80 140 110 150\n";
-          dis << ' ' << b << ' ' << g << ' ' << y << " 0 0 0 0\n";
+          const auto i = static_cast<std::size_t>(g - 1);
+          caa << ' ' << b << ' ' << g << ' ' << y
+              << (i < catches.size() ? join(catches[i]) : std::string(" 80 140 110 150")) << '\n';
+          dis << ' ' << b << ' ' << g << ' ' << y
+              << (i < discards.size() ? join(discards[i]) : std::string(" 0 0 0 0")) << '\n';
         }
         sel << ' ' << b << ' ' << g << join(StockFixture::sel(g)) << '\n';
       }

@@ -62,13 +62,18 @@ TEST(Records, TableClassesAndRelativeSummariesInFileOrder) {
                {TableClass::kBioF, "BIO_f"},  {TableClass::kBioT, "BIO_t"},
                {TableClass::kSsnum, "SSNUM"}, {TableClass::kRecrt, "RECRT"},
                {TableClass::kFapex, "Fapex"}, {TableClass::kFcurr, "Fcurr"},
-               {TableClass::kBench, "BENCH"}};
+               {TableClass::kBench, "BENCH"}, {TableClass::kFbarTotal, "FBART"},
+               {TableClass::kFbarLanded, "FBARL"}, {TableClass::kDiscards, "DISCW"},
+               {TableClass::kCatch, "CATCH"}};
   int i = 1;
   for (const Case& c : cases) {
     EXPECT_EQ(c.cls, i++) << c.code;
     EXPECT_STREQ(kTableCodes[static_cast<std::size_t>(c.cls)], c.code);
   }
+  EXPECT_EQ(std::size(cases) + 1, kTableCodes.size());
   EXPECT_EQ(TableClass::kFcurr, kClasses);
+  EXPECT_EQ(kFirstAdvice, TableClass::kBench + 1);
+  EXPECT_EQ(kLastAdvice, TableClass::kCatch);
 
   struct Rel {
     const char* code;

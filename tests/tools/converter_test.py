@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""The plaice example rebuilt from its sources (wide tables -> long CSV -> text inputs) is byte
-for byte what examples/plaice holds; the converter's layout for several boxes and fleets; its
-error reports."""
+"""The plaice and cod examples rebuilt from their sources (wide tables -> long CSV -> text
+inputs) are byte for byte what examples/plaice and examples/neacod hold; the wide layouts read;
+the converter's layout for several boxes and fleets, the maturity fold; the error reports."""
 import filecmp
 import os
 import shutil
@@ -13,6 +13,7 @@ import unittest
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 TOOLS = os.path.join(SOURCE, 'tools')
 PLAICE = os.path.join(SOURCE, 'examples', 'plaice')
+NEACOD = os.path.join(SOURCE, 'examples', 'neacod')
 sys.path.insert(0, TOOLS)
 
 import csv_to_inputs  # noqa: E402
@@ -24,38 +25,76 @@ def run(tool, *args):
                           capture_output=True, text=True, timeout=120)
 
 
-class Plaice(unittest.TestCase):
+class Examples(unittest.TestCase):
+    """The examples rebuilt from their sources: wide tables -> long CSV -> text inputs."""
+
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
 
     def tearDown(self):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def test_sources_rebuild_the_example(self):
-        wide = os.path.join(PLAICE, 'source', 'wide')
-        tables = sorted(os.path.join(wide, f) for f in os.listdir(wide) if f.endswith('.tsv'))
+    def rebuild(self, example, ext, files):
+        """Rebuilds the example's long tables and inputs in a scratch folder, compares them byte
+        for byte with the example's and returns what the reshaping reported."""
+        wide = os.path.join(example, 'source', 'wide')
+        tables = sorted(os.path.join(wide, f) for f in os.listdir(wide) if f.endswith(ext))
         work = os.path.join(self.tmp, 'source')
         os.mkdir(work)
         r = run('wide_to_long.py', '--out-dir', os.path.join(work, 'long'), *tables)
         self.assertEqual(r.returncode, 0, r.stderr)
         # The reshaped tables are the ones kept beside the example.
-        long_kept = os.path.join(PLAICE, 'source', 'long')
+        long_kept = os.path.join(example, 'source', 'long')
+        self.assertEqual(sorted(os.listdir(long_kept)), sorted(os.listdir(work + '/long')))
         for name in sorted(os.listdir(long_kept)):
             with self.subTest(table=name):
                 self.assertTrue(filecmp.cmp(os.path.join(work, 'long', name),
                                             os.path.join(long_kept, name), shallow=False))
-        self.assertEqual(len(os.listdir(long_kept)), len(tables))
-        shutil.copy(os.path.join(PLAICE, 'source', 'inputs.ini'), work)
+        shutil.copy(os.path.join(example, 'source', 'inputs.ini'), work)
         out = os.path.join(self.tmp, 'out')
-        r = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        written = sorted(os.listdir(out))
-        self.assertEqual(written, ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt', 'naa.txt',
-                                   'waa.txt'])
-        for name in written:
+        made = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        self.assertEqual(sorted(os.listdir(out)), files)
+        for name in files:
             with self.subTest(file=name):
-                self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(PLAICE, name),
+                self.assertTrue(filecmp.cmp(os.path.join(out, name), os.path.join(example, name),
                                             shallow=False))
+        return r.stderr
+
+    def test_plaice_sources_rebuild_the_example(self):
+        self.rebuild(PLAICE, '.tsv', ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt', 'naa.txt',
+                                      'waa.txt'])
+
+    def test_neacod_sources_rebuild_the_example(self):
+        """Working-group CSV tables, years by ages with a "15+" plus group and an incomplete
+        last row, with the maturity folded into the spawning-stock weights."""
+        err = self.rebuild(NEACOD, '.csv', ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt',
+                                            'maturity-fold.txt', 'naa.txt', 'waa.txt'])
+        # The 2018 rows of the numbers are incomplete: reported and left out.
+        self.assertIn('natage.csv:74: warning: row 2018 left out: missing value (NA) at age 3', err)
+
+    def test_folded_weights_give_the_assessed_spawning_stock(self):
+        """Numbers times folded weights, summed over ages, are the source's SSB (start of the
+        year, so no mortality before spawning)."""
+        def wide(name):
+            with open(os.path.join(NEACOD, 'source', 'wide', name)) as fh:
+                rows = [line.strip().split(',') for line in fh if line.strip()]
+            return {r[0]: r[1:] for r in rows[1:]}
+        numbers = {}
+        with open(os.path.join(NEACOD, 'naa.txt')) as fh:
+            for line in fh:
+                v = line.split()
+                numbers[v[1]] = [float(x) for x in v[2:]]
+        ssb = wide('SSB.csv')
+        with open(os.path.join(NEACOD, 'waa.txt')) as fh:
+            slot0 = [line.split() for line in fh if line.split()[1] == '0']
+        self.assertEqual(len(slot0), 72)
+        for v in slot0:
+            with self.subTest(year=v[2]):
+                kt = sum(n * float(w) for n, w in zip(numbers[v[2]], v[3:])) / 1000
+                # The tables are rounded (numbers to thousands, weights to grams): agreement
+                # to 2e-4 of the value (the largest difference is 1.6e-4, in 1988).
+                self.assertAlmostEqual(kt, float(ssb[v[2]][0]) / 1000, delta=2e-4 * kt)
 
 
 def write(path, text):
@@ -160,10 +199,68 @@ class Layout(unittest.TestCase):
         write(os.path.join(self.tmp, 't.tsv'), '2000\t2001\n1\t5\n')
         with self.assertRaises(wide_to_long.TableError) as e:
             wide_to_long.reshape(os.path.join(self.tmp, 't.tsv'))
-        self.assertIn('t.tsv:2: error: 1 values for 2 years', str(e.exception))
+        self.assertIn('t.tsv:2: error: 1 values for 2 columns', str(e.exception))
         write(os.path.join(self.tmp, 'u.tsv'), '2000\t2001\n1\t5\t6\nall\t7\t8\n')
         self.assertEqual(wide_to_long.reshape(os.path.join(self.tmp, 'u.tsv')),
                          'year,age,value\n2000,1,5\n2001,1,6\n2000,all,7\n2001,all,8\n')
+
+    def test_wide_layouts_read_alike(self):
+        """Years by ages or ages by years, comma or tab, a "15+" plus group, the orientation
+        told from the first cell or given; a row with NA is left out and reported."""
+        want = 'year,age,value\n2000,14,1\n2000,15,2\n2001,14,3\n2001,15,4\n'
+        cases = [
+            ('yba.csv', 'Year,14,15+\n2000,1,2\n2001,3,4\n', None),
+            ('yba.tsv', 'year\t14\t15+\n2000\t1\t2\n2001\t3\t4\n', None),
+            ('given.csv', ',14,15+\n2000,1,2\n2001,3,4\n', 'years-by-ages'),
+            ('aby.csv', 'Age,2000,2001\n14,1,3\n15+,2,4\n', None),
+            ('aby.tsv', '2000\t2001\n14\t1\t3\n15+\t2\t4\n', None),
+            ('na.csv', 'Year,14,15+\n2000,1,2\n2001,3,4\n2002,NA,5\n', None),
+        ]
+        for name, text, orient in cases:
+            with self.subTest(table=name):
+                write(os.path.join(self.tmp, name), text)
+                notes = []
+                got = wide_to_long.reshape(os.path.join(self.tmp, name), orient, notes)
+                # Rows come in the table's order: by year or by age.
+                self.assertEqual(sorted(got.splitlines()), sorted(want.splitlines()))
+                self.assertEqual(notes, [f'{os.path.join(self.tmp, name)}:4: warning: row 2002 '
+                                         f'left out: missing value (NA) at age 14']
+                                 if name == 'na.csv' else [])
+        write(os.path.join(self.tmp, 'what.csv'), 'Length,14\n')
+        with self.assertRaises(wide_to_long.TableError) as e:
+            wide_to_long.reshape(os.path.join(self.tmp, 'what.csv'))
+        self.assertIn('what.csv:1: error: cannot tell the orientation from "Length"',
+                      str(e.exception))
+
+    def test_maturity_fold_and_constant_files(self):
+        self.table('w.csv')
+        self.table('mat.csv', cells={(y, a): [0.0, 0.003, 1.0][a] for y in (2000, 2001)
+                                     for a in (0, 1, 2)})
+        errors = csv_to_inputs.convert(self.recipe(
+            '[w.txt]\nquantity = weights\ndecimals = 1\ntable.fleet0 = w.csv\n'
+            'maturity.fleet0 = mat.csv\ntable.fleet1 = w.csv\ntable.box2.fleet0 = w.csv\n'
+            'table.box2.fleet1 = w.csv\ntable.box2.fleet2 = w.csv\n'
+            '[d.txt]\nquantity = discards\ndecimals = 1\nconstant = 0\n'))
+        self.assertEqual(errors, [])
+        w = self.read('w.txt').splitlines()
+        # Box 1's spawning-stock weights folded, 6 significant digits at least; the fleets' and
+        # box 2's as they are.
+        self.assertEqual(w[0], ' 1 0 2000 0.0 6.00030 2000.20')
+        self.assertEqual(w[2], ' 1 1 2000 2000.0 2000.1 2000.2')
+        self.assertEqual(w[4], ' 2 0 2000 2000.0 2000.1 2000.2')
+        note = self.read('maturity-fold.txt')
+        self.assertIn('box 1: maturity from mat.csv', note)
+        self.assertIn('maturity of the control file must be 1', note)
+        self.assertEqual(self.read('d.txt').splitlines(),
+                         [' 1 1 2000 0.0 0.0 0.0', ' 1 1 2001 0.0 0.0 0.0',
+                          ' 2 1 2000 0.0 0.0 0.0', ' 2 1 2001 0.0 0.0 0.0',
+                          ' 2 2 2000 0.0 0.0 0.0', ' 2 2 2001 0.0 0.0 0.0'])
+
+    def test_help_describes_the_recipe(self):
+        r = run('csv_to_inputs.py', '--help')
+        self.assertEqual(r.returncode, 0)
+        for text in ('[run]', 'quantity = abundance', 'maturity.fleet0', 'constant = 0'):
+            self.assertIn(text, r.stdout)
 
 
 if __name__ == '__main__':
