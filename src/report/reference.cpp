@@ -14,10 +14,10 @@ namespace hake::report {
 
 namespace {
 
-// A number for a message: six significant digits, no exponent below a billion.
+// A number for a message: six significant digits, and large ones whole, without an exponent.
 std::string plain(double v) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
+  std::snprintf(buf, sizeof buf, std::fabs(v) >= 1e5 && std::fabs(v) < 1e15 ? "%.0f" : "%.6g", v);
   return buf;
 }
 
