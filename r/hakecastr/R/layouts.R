@@ -71,7 +71,7 @@ box_layouts <- list(
     columns = cols(scenario = "i", label = "c", advice_year = "i", catch = "n", catch_unit = "c",
                    f = "n", ssb_next = "n", ssb_change_pct = "n", tac_change_pct = "n",
                    p_ssb_below_blim_next = "n", max_p_ssb_below_blim = "n", max_p_year = "i",
-                   rebuild_year = "i"), rest = "n"),
+                   rebuild_year = "i"), rest = "n", rest_optional = TRUE),
   matrix = list(
     file = "matrix-%d.csv", required = TRUE,
     columns = cols(table = "c", scenario = "i", label = "c"), rest = "n"),

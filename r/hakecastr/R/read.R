@@ -119,7 +119,7 @@ read_tidy <- function(folder, partial = FALSE) {
     frames <- lapply(seq_len(info$boxes), function(b) {
       path <- tidy_path(file.path(folder, sprintf(layout$file, b)))
       if (!layout$required && !file.exists(path)) return(NULL)
-      d <- read_layout(path, layout$columns, layout$rest)
+      d <- read_layout(path, layout$columns, layout$rest, isTRUE(layout$rest_optional))
       check_box_file(kind, d, b, info, path)
       if (kind == "matrix") d <- matrix_long(d, info, path)
       if (!"box" %in% names(d)) d <- cbind(box = rep(b, nrow(d)), d)
