@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "report/reference.hpp"
 #include "report/text.hpp"
 #include "support/fatal.hpp"
 #include "support/number_format.hpp"
@@ -132,6 +133,13 @@ std::vector<OptionRow> option_rows(const RunData& run, const BoxData& box, const
       }
     }
     o.rebuild = rebuild_year(mine);
+    const bool advice_tables = box.has_advice;
+    const auto advice_median = [&](int cls) { return advice_tables ? median(cls, s, advice) : kNaN; };
+    o.fbar = advice_median(kFbarT);
+    o.fbar_landed = advice_median(kFbarL);
+    o.catch_total = advice_median(kCatchT);
+    o.landings = o.catch_a;
+    o.discards = advice_median(kDiscw);
     rows.push_back(o);
   }
   return rows;
@@ -198,14 +206,22 @@ std::string risk_txt(const RunData& run, const BoxData& box, const Settings& s,
 std::string options_csv(const RunData& run, const Settings& s, const std::vector<OptionRow>& rows) {
   std::ostringstream out;
   out << "scenario,label,advice_year,catch,catch_unit,f,ssb_next,ssb_change_pct,tac_change_pct,"
-         "p_ssb_below_blim_next,max_p_ssb_below_blim,max_p_year,rebuild_year\n";
-  for (const OptionRow& o : rows)
+         "p_ssb_below_blim_next,max_p_ssb_below_blim,max_p_year,rebuild_year";
+  const bool advice_tables = run.has_advice();
+  if (advice_tables) out << ",fbar,fbar_landed,catch_total,landings,discards";
+  out << '\n';
+  for (const OptionRow& o : rows) {
     out << o.scenario << ',' << csv_field(scenario_label(s, o.scenario)) << ','
         << run.calendar(o.advice) << ',' << csv_number(o.catch_a) << ',' << csv_field(s.units.yield)
         << ',' << csv_number(o.f_a) << ',' << csv_number(o.ssb_next) << ','
         << csv_number(o.ssb_change_pct) << ',' << csv_number(o.tac_change_pct) << ','
         << csv_number(o.p_blim_next) << ',' << csv_number(o.max_p) << ','
-        << year_or_na(run, o.max_p_year) << ',' << year_or_na(run, o.rebuild) << '\n';
+        << year_or_na(run, o.max_p_year) << ',' << year_or_na(run, o.rebuild);
+    if (advice_tables)
+      out << ',' << csv_number(o.fbar) << ',' << csv_number(o.fbar_landed) << ','
+          << csv_number(o.catch_total) << ',' << csv_number(o.landings) << ',' << csv_number(o.discards);
+    out << '\n';
+  }
   return out.str();
 }
 
@@ -230,7 +246,11 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
       << "P(SSB<Blim): in " << A1 << "; max P: the largest yearly P(SSB < Blim) of the projection "
       << "and its year.\nBpa 95% from: first year from which P(SSB >= Bpa) stays at or above 0.95.\n"
       << "Blim = " << csv_number(lv.blim) << ", Bpa = " << csv_number(lv.bpa) << " " << s.units.ssb
-      << " (NA: not given).\n\n";
+      << " (NA: not given).\n";
+  if (box.has_advice)
+    out << f_name(run) << ": mean total F over the ages, " << f_name(run) << " landed: mean landed F; "
+        << "Catch total = landings + discards, in " << A << " (" << s.units.yield << ").\n";
+  out << "\n";
   int lw = 5;
   for (const OptionRow& o : rows)
     lw = std::max(lw, static_cast<int>(scenario_label(s, o.scenario).size()));
@@ -238,7 +258,11 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
   out << left_align("Basis", lw) << right_align("Catch " + A, 14) << right_align("F " + A, 9)
       << right_align("SSB " + A1, 14) << right_align("%SSB chg", 10) << right_align("%TAC chg", 10)
       << right_align("P<Blim " + A1, 14) << right_align("max P<Blim", 12) << right_align("in", 6)
-      << right_align("Bpa 95% from", 14) << "\n";
+      << right_align("Bpa 95% from", 14);
+  if (box.has_advice)
+    out << right_align("Fbar " + A, 11) << right_align("Fbar land.", 11) << right_align("Catch total", 14)
+        << right_align("Landings", 14) << right_align("Discards", 14);
+  out << "\n";
   for (const OptionRow& o : rows) {
     std::string label = scenario_label(s, o.scenario);
     out << left_align(label, lw) << cell(o.catch_a, 14, 1) << cell(o.f_a, 9, 3) << cell(o.ssb_next, 14, 1)
@@ -246,8 +270,11 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
         << cell(o.p_blim_next, 14, 3) << cell(o.max_p, 12, 3) << right_align(year_or_na(run, o.max_p_year), 6)
         << right_align(!lv.has_bpa() ? "NA" : o.rebuild > 0 ? std::to_string(run.calendar(o.rebuild))
                                                       : "not reached",
-                 14)
-        << "\n";
+                 14);
+    if (box.has_advice)
+      out << cell(o.fbar, 11, 3) << cell(o.fbar_landed, 11, 3) << cell(o.catch_total, 14, 1)
+          << cell(o.landings, 14, 1) << cell(o.discards, 14, 1);
+    out << "\n";
   }
   return out.str();
 }
@@ -280,8 +307,13 @@ std::string matrix_txt(const RunData& run, const BoxData& box, const Settings& s
                        const std::vector<Quadrants>& quadrants) {
   std::ostringstream out;
   text_head(out, run, "Strategy matrices", box.box);
-  out << "Shares of the " << box.boots() << " usable bootstrap runs (run 0 not counted); each run "
-      << "is judged against its own SSB and F at MSY.\n";
+  if (box.basis.given)
+    out << "Shares of the " << box.boots() << " usable bootstrap runs (run 0 not counted); decision "
+        << "basis: " << basis_text(run, box, s) << ";\nSSB_MSY below stands for MSY Btrigger and "
+        << "F_MSY for FMSY, F for " << f_name(run) << ".\n";
+  else
+    out << "Shares of the " << box.boots() << " usable bootstrap runs (run 0 not counted); each run "
+        << "is judged against its own SSB and F at MSY.\n";
   int lw = 8;
   for (int sc = 1; sc <= box.scenarios(); ++sc)
     lw = std::max(lw, static_cast<int>(scenario_label(s, sc).size()));

@@ -37,6 +37,8 @@ struct OptionRow {
   double max_p;        // largest yearly P(SSB < Blim) over the projection
   int max_p_year = 0;  // its year index (the first, on a tie); 0 = none
   int rebuild = 0;     // year index; 0 = not reached or no Bpa
+  // With the advice tables: medians in A of Fbar (total and landed), catch, landings, discards.
+  double fbar = 0, fbar_landed = 0, catch_total = 0, landings = 0, discards = 0;
 };
 // Advice year index from the settings; throws Fatal when it is not a projection year.
 int advice_index(const RunData& run, const Settings& settings);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "report/reference.hpp"
 #include "report/text.hpp"
 #include "support/number_format.hpp"
 
@@ -30,15 +31,31 @@ bool usable(double benchmark) { return benchmark > 0.0; }
 
 }  // namespace
 
+namespace {
+
+// The reference a criterion compares with: the given point or the run's own benchmark.
+double reference(const BoxData& box, int run, const Criterion& c) {
+  if (box.basis.given && c.field == Bench::kSsbMsy) return box.basis.btrigger;
+  if (box.basis.given && c.field == Bench::kFMsy) return box.basis.fmsy;
+  return box.benchmark(run, c.field);
+}
+
+double compared(const BoxData& box, int scenario, int run, int j, const Criterion& c) {
+  return box.classes[static_cast<std::size_t>(c.fishing ? box.f_class() : kSsbio)].value(scenario, run, j);
+}
+
+}  // namespace
+
 Judged judge(const BoxData& box, int scenario, int run, int j, const Criterion& c) {
-  const double value = box.classes[c.fishing ? kFapex : kSsbio].value(scenario, run, j);
-  const double ref = box.benchmark(run, c.field);
+  const double value = compared(box, scenario, run, j, c);
+  const double ref = reference(box, run, c);
   if (!usable(ref) || std::isnan(value)) return {};
   return {true, c.fishing ? value <= ref : value >= ref};
 }
 
 std::vector<int> runs_without(const BoxData& box, int field) {
   std::vector<int> out;
+  if (box.basis.given && (field == Bench::kSsbMsy || field == Bench::kFMsy)) return out;
   for (int r = 1; r <= box.boots(); ++r)
     if (!usable(box.benchmark(r, field))) out.push_back(r);
   return out;
@@ -74,8 +91,8 @@ std::vector<DecisionRow> decision_rows(const RunData& run, const BoxData& box) {
         const Criterion& cr = kCriterionList[static_cast<std::size_t>(c)];
         double ratio = kNaN;
         if (c != kGreen) {
-          const double ref = box.benchmark(0, cr.field);
-          const double value = box.classes[cr.fishing ? kFapex : kSsbio].value(s, 0, j);
+          const double ref = reference(box, 0, cr);
+          const double value = compared(box, s, 0, j, cr);
           if (usable(ref)) ratio = value / ref;
         }
         row.run0[static_cast<std::size_t>(c)] = ratio;
@@ -122,11 +139,20 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
   std::ostringstream out;
   out << "Decision table, box " << box.box << (run.partial ? " (partial run)" : "") << "\n";
   out << "Run directory: " << run.shown_dir << "\n\n";
-  out << "Probabilities over the " << box.boots() << " usable bootstrap runs of each scenario;\n"
-      << "each run is judged against its own benchmarks (its record in " << box.bench_file << ").\n"
-      << "Run 0, the deterministic run, is not counted: its ratios to its own benchmarks stand on the right.\n"
-      << "B = spawning stock biomass (SSB), F = apical F; Bmsy, Fmsy = SSB and F at MSY;\n"
-      << "B0.1, B20, B30, B40 = SSB at F0.1 and at F 20%, 30%, 40% SPR; Green = B>=Bmsy and F<=Fmsy.\n"
+  out << "Probabilities over the " << box.boots() << " usable bootstrap runs of each scenario;\n";
+  if (box.basis.given) {
+    const Levels& lv = settings.levels[static_cast<std::size_t>(box.box - 1)];
+    out << "Decision basis: given reference points. Bmsy = MSY Btrigger " << csv_number(lv.btrigger)
+        << (lv.btrigger_derived ? " (= Bpa)" : "") << " " << settings.units.ssb << ", Fmsy = FMSY "
+        << csv_number(lv.fmsy) << " as " << f_name(run) << ", F = " << f_name(run) << ";\n"
+        << "B0.1, B20, B30, B40: each run against its own benchmarks (its record in " << box.bench_file
+        << ").\nRun 0, the deterministic run, is not counted: its ratios stand on the right.\n";
+  } else {
+    out << "each run is judged against its own benchmarks (its record in " << box.bench_file << ").\n"
+        << "Run 0, the deterministic run, is not counted: its ratios to its own benchmarks stand on the right.\n"
+        << "B = spawning stock biomass (SSB), F = apical F; Bmsy, Fmsy = SSB and F at MSY;\n";
+  }
+  out << "B0.1, B20, B30, B40 = SSB at F0.1 and at F 20%, 30%, 40% SPR; Green = B>=Bmsy and F<=Fmsy.\n"
       << "NA = no bootstrap run to count.\n";
   for (const std::string& note : run.notes) out << "Note: " << note << "\n";
 
@@ -165,7 +191,7 @@ std::string decision_txt(const RunData& run, const BoxData& box, const std::vect
     if (!runs.empty())
       left_out << "  " << c.text << ": benchmark field " << c.field << " not positive in "
                << run_list(runs) << "\n";
-    if (!usable(box.benchmark(0, c.field)))
+    if (!usable(reference(box, 0, c)))
       left_out << "  " << c.text << ": benchmark field " << c.field
                << " not positive in run 0 (its ratio is NA)\n";
   }

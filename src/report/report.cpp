@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "report/decision.hpp"
+#include "report/reference.hpp"
 #include "report/stats.hpp"
 #include "report/text.hpp"
 #include "report/tidy.hpp"
@@ -36,6 +37,13 @@ std::string usage() {
          "                    box 2 unless --blim2 is given); gives the risk tables\n"
          "  --bpa V           precautionary spawning stock (likewise; --bpa2 for box 2)\n"
          "  --btrigger V      MSY Btrigger (default: --bpa; --btrigger2 for box 2)\n"
+         "  --fbar A1-A2      ages of the run's Fbar tables (FBART ... CATCH, written by the\n"
+         "                    programs with --fbar); needed with them unless --console names them\n"
+         "  --fmsy V          FMSY (box 1, and box 2 unless --fmsy2): in Fbar units when the run\n"
+         "                    has Fbar tables, else apical F. With MSY Btrigger, the decision\n"
+         "                    tables, matrices and quadrants judge every run by SSB/MSY Btrigger\n"
+         "                    and F/FMSY instead of its own benchmarks\n"
+         "  --fpa V, --flim V precautionary and limit F, in the same F (--fpa2, --flim2 for box 2)\n"
          "  --advice-year Y   advice year of the catch options (default: the second\n"
          "                    projection year)\n"
          "  --tac V           catch before the advice year, in the scenario file's unit of\n"
@@ -68,7 +76,9 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
       {"--labels", &o.labels},     {"--units", &o.units},         {"--blim", &o.blim},
       {"--bpa", &o.bpa},           {"--btrigger", &o.btrigger},   {"--blim2", &o.blim2},
       {"--bpa2", &o.bpa2},         {"--btrigger2", &o.btrigger2}, {"--advice-year", &o.advice_year},
-      {"--tac", &o.tac}};
+      {"--tac", &o.tac},           {"--fbar", &o.fbar},           {"--fmsy", &o.fmsy},
+      {"--fpa", &o.fpa},           {"--flim", &o.flim},           {"--fmsy2", &o.fmsy2},
+      {"--fpa2", &o.fpa2},         {"--flim2", &o.flim2}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
     bool taken = false;
@@ -122,8 +132,23 @@ Settings make_settings(const Options& o) {
   l2.blim = o.blim2.empty() ? l1.blim : level("--blim2", o.blim2);
   l2.bpa = o.bpa2.empty() ? l1.bpa : level("--bpa2", o.bpa2);
   l2.btrigger = o.btrigger2.empty() ? l1.btrigger : level("--btrigger2", o.btrigger2);
+  l1.fmsy = level("--fmsy", o.fmsy);
+  l1.fpa = level("--fpa", o.fpa);
+  l1.flim = level("--flim", o.flim);
+  l2.fmsy = o.fmsy2.empty() ? l1.fmsy : level("--fmsy2", o.fmsy2);
+  l2.fpa = o.fpa2.empty() ? l1.fpa : level("--fpa2", o.fpa2);
+  l2.flim = o.flim2.empty() ? l1.flim : level("--flim2", o.flim2);
+  if (!o.fbar.empty()) {
+    const std::array<int, 2> ages = parse_age_range("--fbar", o.fbar);
+    s.fbar_first = ages[0];
+    s.fbar_last = ages[1];
+  }
   for (std::size_t b = 0; b < s.levels.size(); ++b) {
     const Levels& l = s.levels[b];
+    if (!std::isnan(l.fpa) && !std::isnan(l.flim) && l.fpa > l.flim)
+      throw Fatal({"ERROR: " + std::string(b == 1 && !o.fpa2.empty() ? "--fpa2 " : "--fpa ") +
+                   csv_number(l.fpa) + " is above " + (b == 1 && !o.flim2.empty() ? "--flim2 " : "--flim ") +
+                   csv_number(l.flim) + ": the precautionary F lies below the limit"});
     if (l.has_blim() && l.has_bpa() && l.bpa < l.blim) {
       const bool own_bpa = b == 1 && !o.bpa2.empty(), own_blim = b == 1 && !o.blim2.empty();
       throw Fatal({"ERROR: " + std::string(own_bpa ? "--bpa2 " : "--bpa ") + csv_number(l.bpa) + " is below " +
@@ -230,6 +255,7 @@ std::string link(const std::string& file) {
 
 std::string index_html(const RunData& run, const Settings& s, const std::vector<BoxTables>& tables,
                        const Outputs& outputs, const Figures& figures, const std::string& out_dir) {
+  const std::vector<std::string> warnings = unit_warnings(run, s);
   const BoxData& b1 = run.boxes.front();
   std::ostringstream h;
   h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -282,7 +308,27 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
                             : "not given")
       << (box.box < static_cast<int>(run.boxes.size()) ? "; " : "");
   }
-  h << " (" << xml_escape(s.units.ssb) << ").</p>\n";
+  h << " (" << xml_escape(s.units.ssb) << ").";
+  for (const BoxData& box : run.boxes) {
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    if (!lv.has_fmsy() && std::isnan(lv.fpa) && std::isnan(lv.flim)) continue;
+    const auto f = [](double v) { return std::isnan(v) ? std::string("not given") : csv_number(v); };
+    h << " F reference points, box " << box.box << " (as " << xml_escape(f_name(run)) << "): FMSY "
+      << f(lv.fmsy) << ", Fpa " << f(lv.fpa) << ", Flim " << f(lv.flim) << ".";
+  }
+  if (run.has_advice())
+    h << " Fbar: mean F over ages " << run.fbar_first << " to " << run.fbar_last
+      << " (FBART, total; FBARL, landed); DISCW discards, CATCH = landings + discards (" << xml_escape(s.units.yield)
+      << ").";
+  h << "</p>\n";
+  for (const BoxData& box : run.boxes)
+    h << "<p>Decision basis" << (run.boxes.size() > 1 ? ", box " + std::to_string(box.box) : "") << ": "
+      << xml_escape(basis_text(run, box, s)) << ".</p>\n";
+  if (!warnings.empty()) {
+    h << "<div class=\"partial\"><strong>Warnings on units:</strong><ul>\n";
+    for (const auto& w : warnings) h << "<li>" << xml_escape(w) << "</li>\n";
+    h << "</ul></div>\n";
+  }
   if (!run.notes.empty()) {
     h << "<ul>\n";
     for (const auto& n : run.notes) h << "<li class=\"note\">" << xml_escape(n) << "</li>\n";
@@ -329,15 +375,25 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
         << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F "
         << run.calendar(a) << "</th><th>SSB " << run.calendar(a + 1) << " (" << xml_escape(s.units.ssb)
         << ")</th><th>% SSB change</th><th>% TAC change</th><th>P(SSB&lt;Blim) " << run.calendar(a + 1)
-        << "</th><th>max P(SSB&lt;Blim)</th><th>in</th><th>P(SSB&ge;Bpa)&ge;0.95 from</th></tr>\n";
-      for (const OptionRow& o : t.options)
+        << "</th><th>max P(SSB&lt;Blim)</th><th>in</th><th>P(SSB&ge;Bpa)&ge;0.95 from</th>";
+      if (box.has_advice)
+        h << "<th>" << xml_escape(f_name(run)) << " " << run.calendar(a) << "</th><th>landed "
+          << xml_escape(f_name(run)) << "</th><th>Catch total</th><th>Landings</th><th>Discards</th>";
+      h << "</tr>\n";
+      for (const OptionRow& o : t.options) {
         h << "<tr><td class=\"l\">" << xml_escape(scenario_label(s, o.scenario)) << "</td><td>"
           << html_num(o.catch_a) << "</td><td>" << html_num(o.f_a) << "</td><td>" << html_num(o.ssb_next)
           << "</td><td>" << html_fixed(o.ssb_change_pct, 1)
           << "</td><td>" << html_fixed(o.tac_change_pct, 1)
           << "</td><td>" << html_p(o.p_blim_next) << "</td><td>" << html_p(o.max_p) << "</td><td>"
           << (o.max_p_year > 0 ? std::to_string(run.calendar(o.max_p_year)) : "NA") << "</td><td>"
-          << (lv.has_bpa() ? html_year(run, o.rebuild) : "NA (no Bpa)") << "</td></tr>\n";
+          << (lv.has_bpa() ? html_year(run, o.rebuild) : "NA (no Bpa)") << "</td>";
+        if (box.has_advice)
+          h << "<td>" << html_num(o.fbar) << "</td><td>" << html_num(o.fbar_landed) << "</td><td>"
+            << html_num(o.catch_total) << "</td><td>" << html_num(o.landings) << "</td><td>"
+            << html_num(o.discards) << "</td>";
+        h << "</tr>\n";
+      }
       h << "</table></div>\n";
     }
 
@@ -373,7 +429,10 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
       h << "</table></div>\n";
     };
     h << "<h3 id=\"matrix-" << b << "\">Strategy matrices</h3>\n<p>" << link("matrix-" + b + ".txt") << ", "
-      << link("matrix-" + b + ".csv") << ", " << link("quadrants-" + b + ".csv") << ".</p>\n";
+      << link("matrix-" + b + ".csv") << ", " << link("quadrants-" + b + ".csv") << ". Decision basis: "
+      << xml_escape(basis_text(run, box, s))
+      << (box.basis.given ? "; SSB<sub>MSY</sub> below stands for MSY Btrigger, F<sub>MSY</sub> for FMSY" : "")
+      << ".</p>\n";
     const std::size_t years = static_cast<std::size_t>(box.years() - run.first_projection() + 1);
     const auto at = [&](int sc, int y) {
       return static_cast<std::size_t>(sc - 1) * years + static_cast<std::size_t>(y - run.first_projection());
@@ -406,7 +465,11 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     // Decision table, every year.
     h << "<h3 id=\"decision-" << b << "\">Decision table</h3>\n<p>" << link("decision-" + b + ".txt") << ", "
       << link("decision-" + b + ".csv")
-      << ". Each bootstrap run judged against its own benchmarks.</p>\n<div class=\"scroll\"><table>\n"
+      << ". "
+      << (box.basis.given ? "Decision basis: " + xml_escape(basis_text(run, box, s)) +
+                                "; the other criteria against each run's own benchmarks."
+                          : std::string("Each bootstrap run judged against its own benchmarks."))
+      << "</p>\n<div class=\"scroll\"><table>\n"
       << "<tr><th class=\"l\">Scenario</th><th>Year</th>";
     for (const Criterion& c : kCriterionList) h << "<th>P(" << xml_escape(c.short_label) << ")</th>";
     h << "</tr>\n";
@@ -533,8 +596,10 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     load.control = a.options.control;
     load.console = a.options.console;
     load.partial = a.options.partial;
-    const RunData run = load_run(load);
+    RunData run = load_run(load);
     check_labels(settings, run);
+    apply_reference_points(run, settings);
+    const std::vector<std::string> warnings = unit_warnings(run, settings);
     const std::string dir =
         a.options.out.empty() ? (fs::path(a.options.dir) / "report").string() : a.options.out;
     Figures figures;
@@ -544,6 +609,7 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     const fs::path shown_out = fs::absolute(dir, ec).lexically_normal();
     const Outputs outputs = build_report(run, settings, figures, ec ? dir : shown_out.string());
     write_outputs(dir, outputs);
+    for (const auto& w : warnings) err << "hakecast-report: warning: " << w << "\n";
     for (const auto& n : run.notes) out << "hakecast-report: note: " << n << "\n";
     if (run.partial) out << "hakecast-report: partial run: only its complete scenarios are reported\n";
     out << "hakecast-report: wrote " << outputs.size() << " files to " << dir << " (open "

@@ -21,6 +21,7 @@ struct Options {
   std::string out;  // "" = DIR/report
   std::string control, console, labels, units;
   std::string blim, bpa, btrigger, blim2, bpa2, btrigger2, advice_year, tac;
+  std::string fbar, fmsy, fpa, flim, fmsy2, fpa2, flim2;
   bool partial = false;
 };
 

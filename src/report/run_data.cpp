@@ -28,6 +28,17 @@ const std::array<const char*, 8> kClassCodes = [] {
   return codes;
 }();
 
+const std::array<const char*, 4> kAdviceCodes = [] {
+  std::array<const char*, 4> codes{};
+  for (int i = kFirstAdvice; i <= kLastAdvice; ++i)
+    codes[static_cast<std::size_t>(i - kFirstAdvice)] = kTableCodes[static_cast<std::size_t>(i)];
+  return codes;
+}();
+
+const char* class_code(int i) {
+  return i < 8 ? kClassCodes[static_cast<std::size_t>(i)] : kAdviceCodes[static_cast<std::size_t>(i - 8)];
+}
+
 namespace {
 
 constexpr int kMaxPerLine = 200;
@@ -152,6 +163,23 @@ std::string console_program(const std::string& path) {
   }
   return "";
 }
+
+}  // namespace
+
+std::array<int, 2> console_fbar_ages(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string fbar, ages, to, rest;
+    int a1 = 0, a2 = 0;
+    if (words >> fbar >> ages >> a1 >> to >> a2 && fbar == "FBAR" && ages == "AGES" && to == "TO" &&
+        !(words >> rest))
+      return {a1, a2};
+  }
+  return {0, 0};
+}
+
+namespace {
 
 // Returns whether the file ends inside a line (that line is not read).
 bool read_bench(BoxData& box, const std::string& path) {
@@ -342,6 +370,9 @@ RunData load_run(const LoadOptions& opt) {
     const std::string e = console_error(opt.console);
     if (!e.empty()) unfinished.push_back("the console log reports an error: " + e);
     run.program = console_program(opt.console);
+    const std::array<int, 2> ages = console_fbar_ages(opt.console);
+    run.console_fbar_first = ages[0];
+    run.console_fbar_last = ages[1];
   }
   if (!unfinished.empty() && !opt.partial) refuse();
 
@@ -361,14 +392,19 @@ RunData load_run(const LoadOptions& opt) {
   }
 
   // Every table of every box, as far as it goes.
-  std::vector<std::array<ReadTable, 8>> tables(static_cast<std::size_t>(n_box));
+  std::vector<std::array<ReadTable, kAllClasses>> tables(static_cast<std::size_t>(n_box));
+  // The advice tables are read when the run wrote them (--fbar): all four in every box.
+  const bool advice = fs::exists(join(opt.dir, table_name(kAdviceCodes[0], 1)));
+  const int n_class = advice ? kAllClasses : 8;
   for (int b = 1; b <= n_box; ++b) {
     BoxData box;
     box.box = b;
-    for (int i = 0; i < 8; ++i) {
-      const std::string path =
-          join(opt.dir, table_name(kClassCodes[static_cast<std::size_t>(i)], b));
-      if (!fs::exists(path)) fail("the table " + path + " of box " + std::to_string(b) + " is missing");
+    box.has_advice = advice;
+    for (int i = 0; i < n_class; ++i) {
+      const std::string path = join(opt.dir, table_name(class_code(i), b));
+      if (!fs::exists(path))
+        fail("the table " + path + " of box " + std::to_string(b) + " is missing" +
+             (i >= 8 ? " (the run wrote " + table_name(kAdviceCodes[0], 1) + ", so it was run with --fbar)" : ""));
       if (fs::is_directory(path)) fail("the table " + path + " is a directory");
       int width = record_width(path);
       if (width == 0) fail("the table " + path + " holds no records");
@@ -415,7 +451,7 @@ RunData load_run(const LoadOptions& opt) {
   int kept = runs;
   for (std::size_t bi = 0; bi < tables.size(); ++bi) {
     BoxData& box = run.boxes[bi];
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < n_class; ++i) {
       ReadTable& rt = tables[bi][static_cast<std::size_t>(i)];
       if (i != kFcurr && rt.table.width != tables[bi][kSsbio].table.width)
         fail(rt.table.file + " holds " + std::to_string(rt.table.width) + " years where " +
@@ -466,7 +502,7 @@ RunData load_run(const LoadOptions& opt) {
     throw Fatal(lines);
   }
   for (std::size_t bi = 0; bi < tables.size(); ++bi)
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < n_class; ++i) {
       ClassTable& t = tables[bi][static_cast<std::size_t>(i)].table;
       t.scenarios = i == kFcurr ? 1 : common;
       // The first `kept` runs of every scenario, moved together.
@@ -486,8 +522,10 @@ RunData load_run(const LoadOptions& opt) {
 
   // The summaries: missing, cut or short ones are signs of a run that stopped.
   std::vector<std::string> missing_sta;
+  std::vector<std::string> codes = summary_codes();
+  if (advice) codes.insert(codes.end(), kAdviceCodes.begin(), kAdviceCodes.end());
   for (BoxData& box : run.boxes)
-    for (const std::string& code : summary_codes()) {
+    for (const std::string& code : codes) {
       const std::string name = code + "-" + std::to_string(box.box) + ".STA";
       const std::string path = join(opt.dir, name);
       if (!fs::exists(path)) {
@@ -519,7 +557,7 @@ RunData load_run(const LoadOptions& opt) {
                             ".csv: " + e.lines().front());
       }
     }
-  if (missing_sta.size() == run.boxes.size() * summary_codes().size())
+  if (missing_sta.size() == run.boxes.size() * codes.size())
     unfinished.push_back("no .STA summaries in " + opt.dir);
   else if (!missing_sta.empty()) {
     std::string list;

@@ -20,6 +20,12 @@ constexpr int kSsbio = TableClass::kSsbio - 1, kYield = TableClass::kYield - 1,
               kBioF = TableClass::kBioF - 1, kBioT = TableClass::kBioT - 1,
               kSsnum = TableClass::kSsnum - 1, kRecrt = TableClass::kRecrt - 1,
               kFapex = TableClass::kFapex - 1, kFcurr = TableClass::kFcurr - 1;
+// The advice tables (written by the programs only with --fbar) follow the class tables: index
+// 8..11 of BoxData::classes; kAdviceCodes gives their codes.
+constexpr int kFbarT = 8, kFbarL = 9, kDiscw = 10, kCatchT = 11, kAllClasses = 12;
+extern const std::array<const char*, 4> kAdviceCodes;
+// Code of table index 0..11.
+const char* class_code(int i);
 
 // One class table: values(scenario, run) holds the record's values (years or fleets).
 struct ClassTable {
@@ -36,7 +42,16 @@ struct ClassTable {
 
 struct BoxData {
   int box = 1;
-  std::array<ClassTable, 8> classes;
+  std::array<ClassTable, kAllClasses> classes;  // the advice tables only when has_advice
+  bool has_advice = false;
+  // What F and SSB each run is judged by in the decision tables, quadrants and matrices: its
+  // own F and SSB at MSY (`given` false), or given FMSY and MSY Btrigger, with F the Fbar of
+  // the FBART table when there is one and apical F otherwise.
+  struct Basis {
+    bool given = false;
+    double fmsy = 0.0, btrigger = 0.0;
+  } basis;
+  int f_class() const { return basis.given && has_advice ? kFbarT : kFapex; }
   std::string bench_file;
   std::vector<std::array<double, kBenchFields>> bench;  // [run][field-1]
   int first_age = 0, plus_age = 0;          // from the control file; 0 = not known
@@ -71,6 +86,10 @@ struct RunData {
   bool have_sr_params = false;
   std::vector<Selectivity> selectivity;   // sel.OUT, when present and its shape is known
   bool have_selectivity = false;
+  // Fbar ages: as the console log names them (0 = not known), and as in force for the report.
+  int console_fbar_first = 0, console_fbar_last = 0;
+  int fbar_first = 0, fbar_last = 0;
+  bool has_advice() const { return boxes.front().has_advice; }
   int calendar(int j) const { return first_year + j - 1; }
   // First year index that the decision tables cover.
   int first_projection() const { return last_assessment > 0 ? last_assessment + 1 : 1; }
@@ -114,6 +133,9 @@ class ControlPhase {
   Console console_;
   RunContext ctx_;
 };
+
+// Fbar ages named by a console log's "FBAR AGES A1 TO A2" line; {0, 0} when it has none.
+std::array<int, 2> console_fbar_ages(const std::string& path);
 
 // First console line of a log that reports an error, as "LOG, line N: ERROR: ..."; "" when
 // none. The control-file prompt's "ERROR: The control file ..." is not fatal and is skipped.

@@ -100,6 +100,19 @@ int whole_number(const std::string& option, const std::string& text) {
   return static_cast<int>(v);
 }
 
+std::array<int, 2> parse_age_range(const std::string& option, const std::string& text) {
+  const std::size_t dash = text.find('-', 1);
+  const auto age = [&](const std::string& t) {
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || t.size() > 4)
+      fail(option + " " + text + ": expected two ages, as in 2-6");
+    return std::stoi(t);
+  };
+  if (dash == std::string::npos) fail(option + " " + text + ": expected two ages, as in 2-6");
+  const int a1 = age(text.substr(0, dash)), a2 = age(text.substr(dash + 1));
+  if (a1 > a2) fail(option + " " + text + ": the first age is above the last");
+  return {a1, a2};
+}
+
 std::vector<std::string> read_labels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (std::filesystem::is_directory(path)) fail("the labels file " + path + " is a directory");

@@ -17,6 +17,12 @@ constexpr double kNoLevel = std::numeric_limits<double>::quiet_NaN();
 struct Levels {
   double blim = kNoLevel, bpa = kNoLevel, btrigger = kNoLevel;
   bool btrigger_derived = false;  // taken from bpa, not given
+  // Fishing-mortality reference points, in Fbar units when the run has Fbar tables, else
+  // apical F; NaN = not given.
+  double fmsy = kNoLevel, fpa = kNoLevel, flim = kNoLevel;
+  bool has_fmsy() const { return !std::isnan(fmsy); }
+  // Each run judged by SSB/MSY Btrigger and F/FMSY instead of its own benchmarks.
+  bool given_basis() const { return has_fmsy() && has_btrigger(); }
   bool has_blim() const { return !std::isnan(blim); }
   bool has_bpa() const { return !std::isnan(bpa); }
   bool has_btrigger() const { return !std::isnan(btrigger); }
@@ -39,7 +45,11 @@ struct Settings {
   int advice_year = 0;  // calendar year; 0 = the second projection year
   double tac = kNoLevel;  // catch before the advice year, in the scenario file's unit
   bool partial = false;   // --partial: report a run that did not finish
+  int fbar_first = 0, fbar_last = 0;  // --fbar A1-A2; 0 = not given
 };
+
+// "A1-A2": two whole ages, A1 <= A2. Throws Fatal naming the option.
+std::array<int, 2> parse_age_range(const std::string& option, const std::string& text);
 
 // Scenario label for tables: the user's name or "scenario N".
 std::string scenario_label(const Settings& s, int scenario);

@@ -31,6 +31,8 @@ std::string class_unit(int cls, const Units& u) {
     case kBioT: return u.biomass;
     case kSsnum:
     case kRecrt: return u.numbers;
+    case kDiscw:
+    case kCatchT: return u.yield;
     default: return u.f;
   }
 }
@@ -46,10 +48,10 @@ std::string bench_unit(int field, const Units& u) {
 
 void write_tables_csv(std::ostream& out, const RunData& run, const BoxData& box, const Settings& st) {
   out << "box,class,unit,scenario,label,run,year,fleet,value\n";
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < (box.has_advice ? kAllClasses : 8); ++i) {
     const ClassTable& t = box.classes[static_cast<std::size_t>(i)];
     const bool fleets = i == kFcurr;
-    const std::string head = std::to_string(box.box) + ',' + kClassCodes[static_cast<std::size_t>(i)] +
+    const std::string head = std::to_string(box.box) + ',' + class_code(i) +
                              ',' + csv_field(class_unit(i, st.units)) + ',';
     for (int s = 1; s <= t.scenarios; ++s) {
       const std::string label = csv_field(scenario_label(st, s));
@@ -71,8 +73,8 @@ std::string summaries_csv(const BoxData& box, const Settings& st) {
   out << "class,unit,scenario,label,year,statistic,value\n";
   for (const SummaryFile& f : box.summaries) {
     std::string unit = "ratio";  // SSB over one of its benchmarks
-    for (int i = 0; i < 8; ++i)
-      if (f.code == kClassCodes[static_cast<std::size_t>(i)]) unit = class_unit(i, st.units);
+    for (int i = 0; i < kAllClasses; ++i)
+      if (f.code == class_code(i)) unit = class_unit(i, st.units);
     for (const SummaryRow& r : f.rows) {
       std::string cls = f.code, year = "NA", u = unit;
       if (f.layout == SummaryLayout::Benchmark) {
@@ -139,6 +141,20 @@ std::string run_info_csv(const RunData& run, const Settings& s, int advice) {
     if (lv.has_blim()) row("blim_" + b, csv_number(lv.blim));
     if (lv.has_bpa()) row("bpa_" + b, csv_number(lv.bpa));
     if (lv.has_btrigger()) row("btrigger_" + b, csv_number(lv.btrigger));
+  }
+  if (run.has_advice()) {
+    row("fbar_first_age", std::to_string(run.fbar_first));
+    row("fbar_last_age", std::to_string(run.fbar_last));
+  }
+  for (const BoxData& box : run.boxes) {
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    const std::string b = std::to_string(box.box);
+    if (lv.has_fmsy()) row("fmsy_" + b, csv_number(lv.fmsy));
+    if (!std::isnan(lv.fpa)) row("fpa_" + b, csv_number(lv.fpa));
+    if (!std::isnan(lv.flim)) row("flim_" + b, csv_number(lv.flim));
+    if (lv.has_fmsy() || !std::isnan(lv.fpa) || !std::isnan(lv.flim))
+      row("f_reference_" + b, run.has_advice() ? "Fbar" : "apical");
+    row("decision_basis_" + b, box.basis.given ? "given" : "own");
   }
   if (!std::isnan(s.tac)) row("tac", csv_number(s.tac));
   row("partial", run.partial ? "yes" : "no");

@@ -67,10 +67,13 @@ inline std::array<double, 38> bench_fields(std::initializer_list<std::pair<int, 
   return v;
 }
 
+// Codes of the tables a run made with --fbar adds.
+inline constexpr std::array<const char*, 4> kAdviceTableCodes = {"FBART", "FBARL", "DISCW", "CATCH"};
+
 // The 14 summaries of a box in their layouts, so that a directory reads as a finished run.
 // Statistic k of line j is j + k/10 (scenario s adds 100 s), easy to find again in an export.
 inline void write_summaries(const ScratchDir& dir, int box, int scenarios, int years, int fleets,
-                            int first_year) {
+                            int first_year, bool advice = false) {
   const auto stats = [](double base) {
     std::string t;
     for (int k = 0; k < 6; ++k) t += format_e(base + k / 10.0, 13, 6) + " ";
@@ -86,15 +89,17 @@ inline void write_summaries(const ScratchDir& dir, int box, int scenarios, int y
     bench += std::string(13, ' ') + label + " " + stats(m) + "\n";
   }
   dir.write("BENCH-" + b + ".STA", bench);
-  for (const char* code : {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr",
-                           "SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"}) {
-    const bool fleet = std::string(code) == "Fcurr";
+  std::vector<std::string> codes = {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex",
+                                    "Fcurr", "SSBMSY", "SSBF01", "SSBF20", "SSBF30", "SSBF40"};
+  if (advice) codes.insert(codes.end(), kAdviceTableCodes.begin(), kAdviceTableCodes.end());
+  for (const std::string& code : codes) {
+    const bool fleet = code == "Fcurr";
     std::string t = std::string(" SCENARIO") + (fleet ? "    FLEET" : "    YEAR") + "  ...\n";
     for (int s = 1; s <= (fleet ? 1 : scenarios); ++s)
       for (int j = 1; j <= (fleet ? fleets : years); ++j)
         t += "    " + format_i(s, 4) + std::string(9, ' ') + format_i(fleet ? j : first_year + j - 1, 4) +
              std::string(6, ' ') + stats(100.0 * s + j) + "\n";
-    dir.write(std::string(code) + "-" + b + ".STA", t);
+    dir.write(code + "-" + b + ".STA", t);
   }
 }
 
@@ -110,7 +115,9 @@ struct Synthetic {
   std::vector<int> bad_msy_runs;  // bootstrap runs whose SSB at MSY is written as 0
   int first_year = 1990;          // in the summaries
   bool summaries = true;          // write the .STA files of a finished run
+  bool advice = false;            // also the tables of a run made with --fbar
 };
+
 
 inline double noise(unsigned& state) {
   state = state * 1103515245u + 12345u;
@@ -120,7 +127,7 @@ inline double noise(unsigned& state) {
 inline void write_synthetic(const ScratchDir& dir, const Synthetic& p) {
   static const char* codes[] = {"SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr"};
   for (int b = 1; b <= p.boxes; ++b) {
-    std::array<std::string, 8> text;
+    std::array<std::string, 12> text;
     std::string bench = bench_header();
     unsigned state = 17u * static_cast<unsigned>(b);
     for (int s = 1; s <= p.scenarios; ++s) {
@@ -144,6 +151,17 @@ inline void write_synthetic(const ScratchDir& dir, const Synthetic& p) {
           v[6].push_back(f);
         }
         for (int i = 0; i < 7; ++i) text[static_cast<std::size_t>(i)] += record(s, r, v[static_cast<std::size_t>(i)]);
+        if (p.advice) {
+          // Fbar below apical F; landed F below total F; discards a tenth of the landings.
+          std::array<std::vector<double>, 4> a;
+          for (std::size_t y = 0; y < v[6].size(); ++y) {
+            a[0].push_back(v[6][y] * 0.8);
+            a[1].push_back(v[6][y] * 0.7);
+            a[2].push_back(v[1][y] * 0.1);
+            a[3].push_back(v[1][y] * 1.1);
+          }
+          for (std::size_t i = 0; i < 4; ++i) text[8 + i] += record(s, r, a[i]);
+        }
         if (s == 1) {
           std::vector<double> fc;
           for (int g = 1; g <= p.fleets; ++g) fc.push_back(0.3 * g * scale);
@@ -158,8 +176,11 @@ inline void write_synthetic(const ScratchDir& dir, const Synthetic& p) {
     }
     for (int i = 0; i < 8; ++i)
       dir.write(std::string(codes[i]) + "-" + std::to_string(b) + ".OUT", text[static_cast<std::size_t>(i)]);
+    if (p.advice)
+      for (std::size_t i = 0; i < 4; ++i)
+        dir.write(std::string(kAdviceTableCodes[i]) + "-" + std::to_string(b) + ".OUT", text[8 + i]);
     dir.write("BENCH-" + std::to_string(b) + ".OUT", bench);
-    if (p.summaries) write_summaries(dir, b, p.scenarios, p.years, p.fleets, p.first_year);
+    if (p.summaries) write_summaries(dir, b, p.scenarios, p.years, p.fleets, p.first_year, p.advice);
   }
 }
 

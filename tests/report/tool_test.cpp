@@ -31,7 +31,7 @@ TEST(ReportTool, HelpAndBadCommandLines) {
   EXPECT_EQ(help.out.rfind("Usage: hakecast-report [--out DIR] [--control FILE] [options] [RUNDIR]", 0), 0u)
       << help.out;
   for (const char* option : {"--blim", "--bpa", "--btrigger", "--labels", "--units", "--advice-year",
-                             "--tac", "--partial", "--console"})
+                             "--tac", "--partial", "--console", "--fbar", "--fmsy", "--fpa", "--flim", "--fmsy2"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const auto unknown = testing::run_tool_exe(dir, "--colour");
   EXPECT_EQ(unknown.status, 2);

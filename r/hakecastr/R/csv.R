@@ -7,9 +7,9 @@ file_error <- function(path, ...) {
 }
 
 # Reads `path` and checks it against `columns` (named types "i", "n", "c"). With `rest`, the
-# header may go on after the fixed columns with further columns of that type. Returns a data
-# frame with the types converted.
-read_layout <- function(path, columns, rest = NULL) {
+# header goes on after the fixed columns with further columns of that type (or may stop at
+# them, with `rest_optional`). Returns a data frame with the types converted.
+read_layout <- function(path, columns, rest = NULL, rest_optional = FALSE) {
   if (!file.exists(path)) file_error(path, "missing")
   size <- file.size(path)
   if (is.na(size) || size == 0) file_error(path, "empty (cut short?)")
@@ -29,14 +29,15 @@ read_layout <- function(path, columns, rest = NULL) {
   header <- strsplit(readLines(plain, n = 1L, warn = FALSE), ",", fixed = TRUE)[[1]]
   fixed <- names(columns)
   ok <- if (is.null(rest)) identical(header, fixed) else
-    length(header) > length(fixed) && identical(header[seq_along(fixed)], fixed)
+    (length(header) > length(fixed) || rest_optional && length(header) == length(fixed)) &&
+      identical(header[seq_along(fixed)], fixed)
   if (!ok)
     file_error(path, "columns are not those hakecast-report writes: found '",
                paste(header, collapse = ","), "', expected '", paste(fixed, collapse = ","),
-               if (!is.null(rest)) ",...", "'")
+               if (!is.null(rest)) if (rest_optional) "[,...]" else ",...", "'")
   if (anyDuplicated(header)) file_error(path, "column names repeat: ", paste(header, collapse = ","))
   types <- columns
-  if (!is.null(rest))
+  if (!is.null(rest) && length(header) > length(fixed))
     types <- c(types, stats::setNames(rep(rest, length(header) - length(fixed)),
                                       header[-seq_along(fixed)]))
   # Whole numbers as integers; numbers as text, turned into doubles by R's own exact reading;

@@ -15,12 +15,18 @@ bench_fields <- c(
 # Class codes of the per-run tables, in table order; the last is by fleet, the rest by year.
 class_codes <- c("SSBIO", "YIELD", "BIO_f", "BIO_t", "SSNUM", "RECRT", "Fapex", "Fcurr")
 year_classes <- class_codes[class_codes != "Fcurr"]
+# The advice tables, by year, present when the programs were run with --fbar: mean total and
+# landed F over the Fbar ages, discarded weight, and catch (landings + discards).
+advice_classes <- c("FBART", "FBARL", "DISCW", "CATCH")
+# Columns the catch options gain with the advice tables.
+option_advice_columns <- c("fbar", "fbar_landed", "catch_total", "landings", "discards")
 
 # Words for each class, used in titles and axis labels.
 class_names <- c(
   SSBIO = "Spawning stock biomass", YIELD = "Yield", BIO_f = "Fishable biomass",
   BIO_t = "Total biomass", SSNUM = "Spawning stock numbers", RECRT = "Recruits",
-  Fapex = "Apical fishing mortality", Fcurr = "Current F by fleet"
+  Fapex = "Apical fishing mortality", Fcurr = "Current F by fleet",
+  FBART = "Fbar (total F)", FBARL = "Fbar (landed F)", DISCW = "Discards", CATCH = "Catch"
 )
 
 # Decision-table criteria: the column stems and the benchmark each run-0 ratio uses.
@@ -65,7 +71,7 @@ box_layouts <- list(
     columns = cols(scenario = "i", label = "c", advice_year = "i", catch = "n", catch_unit = "c",
                    f = "n", ssb_next = "n", ssb_change_pct = "n", tac_change_pct = "n",
                    p_ssb_below_blim_next = "n", max_p_ssb_below_blim = "n", max_p_year = "i",
-                   rebuild_year = "i")),
+                   rebuild_year = "i"), rest = "n", rest_optional = TRUE),
   matrix = list(
     file = "matrix-%d.csv", required = TRUE,
     columns = cols(table = "c", scenario = "i", label = "c"), rest = "n"),

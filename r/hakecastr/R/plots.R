@@ -222,6 +222,7 @@ plot_kobe <- function(run, box = 1, scenario = NULL) {
   box <- check_box(run, box, fn)
   scen <- pick_scenarios(run, scenario, fn)
   k <- kobe_data(run, box, scen)
+  given <- kobe_given(run, box)
   if (nrow(k$runs) == 0L)
     stop(fn, ": no run of box ", box, " has a positive SSB_MSY and F_MSY to compare with",
          call. = FALSE)
@@ -255,11 +256,15 @@ plot_kobe <- function(run, box = 1, scenario = NULL) {
   p + ggplot2::facet_wrap(~scenario_title, ncol = min(3L, length(scen))) +
     ggplot2::coord_cartesian(xlim = c(0, xmax), ylim = c(0, ymax), expand = FALSE) +
     ggplot2::labs(
-      x = "SSB / SSB_MSY (ratio)", y = "F / F_MSY (ratio, apical F)",
+      x = if (given) "SSB / MSY Btrigger (ratio)" else "SSB / SSB_MSY (ratio)",
+      y = if (!given) "F / F_MSY (ratio, apical F)" else if (!is.null(run$info$fbar_ages))
+        paste0("Fbar(", paste(run$info$fbar_ages, collapse = "-"), ") / FMSY (ratio)")
+      else "F / FMSY (ratio, apical F)",
       title = paste0(partial_note(run), "Kobe plot", box_suffix(run, box)),
       subtitle = paste0("Line: median of ", runs_phrase(k$boots), ", ",
                         min(traj$year), "-", max(traj$year), "; points: the runs in ", last),
-      caption = paste0("Each run against its own SSB_MSY and F_MSY; corners: share of runs ",
+      caption = paste0(if (given) "Each run against the given MSY Btrigger and FMSY" else
+                         "Each run against its own SSB_MSY and F_MSY", "; corners: share of runs ",
                        "in each quadrant in ", last)) +
     plot_theme()
 }
@@ -272,19 +277,34 @@ kobe_quadrants <- data.frame(name = c("green", "orange", "yellow", "red"),
 
 # Ratios of every run and year from the last assessment year on, the median trajectory per
 # scenario, and the quadrant shares of the report placed in the panel corners.
+# Whether the report judged the box by given reference points (MSY Btrigger and FMSY).
+kobe_given <- function(run, box) {
+  ref <- run$info$reference
+  !is.null(ref$basis) && identical(ref$basis[ref$box == box], "given")
+}
+
 kobe_data <- function(run, box, scen) {
   info <- run$info
   t <- run$tables
   # From the last assessment year, where the projection starts.
   start <- max(info$first_year, info$first_projection_year - 1L)
   keep <- t$box == box & t$scenario %in% scen & t$year >= start
+  given <- kobe_given(run, box)
+  f_class <- if (given && any(t$class == "FBART")) "FBART" else "Fapex"
   ssb <- t[keep & t$class == "SSBIO", c("scenario", "run", "year", "value")]
-  f <- t[keep & t$class == "Fapex", c("scenario", "run", "year", "value")]
+  f <- t[keep & t$class == f_class, c("scenario", "run", "year", "value")]
   both <- merge(ssb, f, by = c("scenario", "run", "year"), suffixes = c("_ssb", "_f"))
-  bench <- run$benchmarks[run$benchmarks$box == box, ]
-  at <- match(both$run, bench$run)
-  ssbmsy <- bench$SSB_MSY[at]
-  fmsy <- bench$F_MSY[at]
+  if (given) {
+    # Every run against the given MSY Btrigger and FMSY, as the report's decision tables.
+    ref <- info$reference[info$reference$box == box, ]
+    ssbmsy <- rep(ref$btrigger, nrow(both))
+    fmsy <- rep(ref$fmsy, nrow(both))
+  } else {
+    bench <- run$benchmarks[run$benchmarks$box == box, ]
+    at <- match(both$run, bench$run)
+    ssbmsy <- bench$SSB_MSY[at]
+    fmsy <- bench$F_MSY[at]
+  }
   ok <- is.finite(ssbmsy) & ssbmsy > 0 & is.finite(fmsy) & fmsy > 0
   runs <- data.frame(scenario = both$scenario[ok], run = both$run[ok], year = both$year[ok],
                      b = both$value_ssb[ok] / ssbmsy[ok], f = both$value_f[ok] / fmsy[ok])

@@ -119,7 +119,7 @@ read_tidy <- function(folder, partial = FALSE) {
     frames <- lapply(seq_len(info$boxes), function(b) {
       path <- tidy_path(file.path(folder, sprintf(layout$file, b)))
       if (!layout$required && !file.exists(path)) return(NULL)
-      d <- read_layout(path, layout$columns, layout$rest)
+      d <- read_layout(path, layout$columns, layout$rest, isTRUE(layout$rest_optional))
       check_box_file(kind, d, b, info, path)
       if (kind == "matrix") d <- matrix_long(d, info, path)
       if (!"box" %in% names(d)) d <- cbind(box = rep(b, nrow(d)), d)
@@ -135,7 +135,27 @@ read_tidy <- function(folder, partial = FALSE) {
     path <- tidy_path(file.path(folder, layout$file))
     if (file.exists(path)) run[[kind]] <- read_layout(path, layout$columns, layout$rest)
   }
+  run$advice <- advice_frame(run$tables)
   structure(run, class = "hakecast_run")
+}
+
+# The advice tables side by side, one row per box, scenario, run and year: fbar, fbar_landed,
+# landings (YIELD), discards, catch; NULL when the run has none.
+advice_frame <- function(t) {
+  if (is.null(t) || !any(t$class == "FBART")) return(NULL)
+  key <- c("box", "scenario", "label", "run", "year")
+  out <- t[t$class == "YIELD", c(key, "value")]
+  names(out)[names(out) == "value"] <- "landings"
+  for (cls in advice_classes) {
+    d <- t[t$class == cls, c(key, "value")]
+    names(d)[names(d) == "value"] <- c(FBART = "fbar", FBARL = "fbar_landed", DISCW = "discards",
+                                       CATCH = "catch")[[cls]]
+    out <- merge(out, d, by = key, sort = FALSE)
+  }
+  out <- out[order(out$box, out$scenario, out$run, out$year),
+             c(key, "fbar", "fbar_landed", "landings", "discards", "catch")]
+  rownames(out) <- NULL
+  out
 }
 
 # The report writes the files with a row per run gzip-compressed for large runs: NAME.gz is
@@ -200,7 +220,17 @@ read_info <- function(path) {
     box = boxes,
     blim = vapply(boxes, function(b) level(paste0("blim_", b)), numeric(1)),
     bpa = vapply(boxes, function(b) level(paste0("bpa_", b)), numeric(1)),
-    btrigger = vapply(boxes, function(b) level(paste0("btrigger_", b)), numeric(1)))
+    btrigger = vapply(boxes, function(b) level(paste0("btrigger_", b)), numeric(1)),
+    fmsy = vapply(boxes, function(b) level(paste0("fmsy_", b)), numeric(1)),
+    fpa = vapply(boxes, function(b) level(paste0("fpa_", b)), numeric(1)),
+    flim = vapply(boxes, function(b) level(paste0("flim_", b)), numeric(1)),
+    basis = vapply(boxes, function(b) {
+      v <- kv[paste0("decision_basis_", b)]
+      if (is.na(v)) "own" else unname(v)
+    }, character(1)),
+    stringsAsFactors = FALSE)
+  info$fbar_ages <- if ("fbar_first_age" %in% names(kv))
+    c(whole("fbar_first_age"), whole("fbar_last_age")) else NULL
   info$keys <- kv
   info
 }
@@ -222,12 +252,13 @@ check_box_file <- function(kind, d, b, info, path) {
   }
   switch(kind,
     tables = {
-      for (cls in year_classes)
+      advice <- any(d$class %in% advice_classes)
+      for (cls in c(year_classes, if (advice) advice_classes))
         expect_rows(sum(d$class == cls), S * runs * years,
                     paste0(" of class ", cls, " (", S, " scenarios x ", runs, " runs x ",
                            years, " years)"))
-      if (!all(d$class %in% class_codes))
-        file_error(path, "unknown class '", setdiff(d$class, class_codes)[1], "'")
+      if (!all(d$class %in% c(class_codes, advice_classes)))
+        file_error(path, "unknown class '", setdiff(d$class, c(class_codes, advice_classes))[1], "'")
       fc <- sum(d$class == "Fcurr")
       if (fc == 0 || fc %% runs != 0)
         file_error(path, "holds ", fc, " rows of class Fcurr, not a whole number of fleets x ",
@@ -239,7 +270,14 @@ check_box_file <- function(kind, d, b, info, path) {
     },
     decision = , risk = expect_rows(nrow(d), S * proj, paste0(" (", S, " scenarios x ", proj,
                                                                " projection years)")),
-    options = , quadrants = expect_rows(nrow(d), S, " (one per scenario)"),
+    options = {
+      extra <- setdiff(names(d), names(box_layouts$options$columns))
+      if (length(extra) > 0 && !identical(extra, option_advice_columns))
+        file_error(path, "columns after rebuild_year are '", paste(extra, collapse = ","),
+                   "', not ", paste(option_advice_columns, collapse = ","))
+      expect_rows(nrow(d), S, " (one per scenario)")
+    },
+    quadrants = expect_rows(nrow(d), S, " (one per scenario)"),
     matrix = {
       if (!"p_green" %in% d$table) file_error(path, "has no rows of table p_green")
       if (!all(d$table %in% names(matrix_tables)))

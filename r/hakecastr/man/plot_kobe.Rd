@@ -7,7 +7,10 @@
   below F_MSY; orange: F above; yellow: SSB below; red: both missed), the median trajectory over
   the bootstrap runs from the last assessment year to the last projection year, each bootstrap
   run's position in the last year as a point, and the report's quadrant shares printed in the
-  corners. Scenarios are facets.
+  corners. Scenarios are facets. When the report was given FMSY and MSY Btrigger
+  (\code{run$info$reference$basis} is \code{"given"}), every run is placed by SSB/MSY Btrigger
+  and F/FMSY instead, with F the Fbar of the \code{FBART} table when the run has one, as the
+  report's quadrants count them; the axes and the caption say so.
 }
 \usage{
 plot_kobe(run, box = 1, scenario = NULL)

@@ -38,7 +38,14 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
   \describe{
     \item{\code{tables}}{every value of every per-run table: \code{box, class, unit, scenario,
       label, run, year, fleet, value} (\code{year} is \code{NA} for class \code{Fcurr},
-      \code{fleet} for the others; run 0 is the deterministic run).}
+      \code{fleet} for the others; run 0 is the deterministic run). A run made with the
+      programs' \option{--fbar A1-A2} option also has the classes \code{FBART} (mean total F
+      over ages A1 to A2), \code{FBARL} (mean landed F), \code{DISCW} (discarded weight) and
+      \code{CATCH} (landings + discards).}
+    \item{\code{advice}}{only for a run with those tables, otherwise absent (\code{NULL}): one
+      row per box, scenario, run and year, \code{box, scenario, label, run, year, fbar,
+      fbar_landed, landings, discards, catch} (\code{landings} is the \code{YIELD} table;
+      weights in the yield unit, \code{info$units[["yield"]]}).}
     \item{\code{summaries}}{the \file{.STA} summaries: \code{box, class, unit, scenario, label,
       year, statistic, value}.}
     \item{\code{benchmarks}}{the 38 benchmark fields of every run and box, by name
@@ -46,7 +53,9 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
     \item{\code{decision}}{the decision table of every box.}
     \item{\code{risk}}{P(SSB < Blim) and P(SSB < Bpa) by scenario and year; only when the report
       was given \option{--blim}, otherwise absent (\code{NULL}).}
-    \item{\code{options}}{the catch options, one row per scenario and box.}
+    \item{\code{options}}{the catch options, one row per scenario and box; with the advice
+      tables also the medians \code{fbar, fbar_landed, catch_total, landings, discards} in the
+      advice year.}
     \item{\code{matrix}}{the strategy matrices in long form: \code{box, table, scenario, label,
       year, value}.}
     \item{\code{quadrants}}{the shares of runs in each Kobe quadrant in the last projection
@@ -58,7 +67,11 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
   \code{last_projection_year}, \code{ci} (percent), \code{boxes}, \code{bootstrap_runs},
   \code{scenarios}, \code{labels}, \code{units} (named: \code{numbers}, \code{weights},
   \code{ssb}, \code{biomass}, \code{yield}, \code{recruits}, \code{f}), \code{reference} (a data
-  frame of \code{blim}, \code{bpa}, \code{btrigger} by box, \code{NA} where not given),
+  frame of \code{blim}, \code{bpa}, \code{btrigger}, \code{fmsy}, \code{fpa}, \code{flim} by
+  box, \code{NA} where not given, and \code{basis}: \code{"given"} when the decision tables,
+  quadrants and matrices judge every run by SSB/MSY Btrigger and F/FMSY, \code{"own"} when by
+  its own benchmarks), \code{fbar_ages} (the two Fbar ages, or \code{NULL} without the advice
+  tables),
   \code{partial}, \code{program}, \code{control_file} and \code{keys} (every key of
   \file{run-info.csv}); \code{folder} is the report folder read.
   Files without a box number hold a \code{box} column already; the per-box files get one.

@@ -62,14 +62,17 @@ stock_files <- function(boots, sexes = FALSE, sigma = 0.4, fs = c(0.3, 0.05), la
 
 # Runs the stock and its report once per session and case; returns the run folder.
 run_cache <- new.env()
-made_run <- function(case = c("one_box", "two_box", "one_boot")) {
+made_run <- function(case = c("one_box", "two_box", "one_boot", "fbar")) {
   case <- match.arg(case)
   if (!is.null(run_cache[[case]])) return(run_cache[[case]])
   skip_without_programs()
   files <- switch(case,
     one_box = stock_files(boots = 12L),
     two_box = stock_files(boots = 5L, sexes = TRUE, fs = c(0.3, 0.1, 0.05)),
-    one_boot = stock_files(boots = 1L, fs = 0.2))
+    one_boot = stock_files(boots = 1L, fs = 0.2),
+    fbar = stock_files(boots = 12L))
+  # The fbar case asks the program for the advice tables (Fbar over ages 2-3, discards, catch).
+  program_args <- if (case == "fbar") c("--fbar", "2-3") else character()
   dir <- scratch_dir(case)
   for (name in names(files)) writeLines(files[[name]], file.path(dir, name))
   # A sex-specific run shows a notice and waits for ENTER.
@@ -77,7 +80,7 @@ made_run <- function(case = c("one_box", "two_box", "one_boot")) {
   p <- programs()
   old <- setwd(dir)
   on.exit(setwd(old))
-  console <- suppressWarnings(system2(p[["new"]], stdin = "answers.txt", stdout = TRUE,
+  console <- suppressWarnings(system2(p[["new"]], program_args, stdin = "answers.txt", stdout = TRUE,
                                       stderr = TRUE))
   status <- attr(console, "status")
   if (!is.null(status) && status != 0 || any(grepl("ERROR", console)))
@@ -89,7 +92,9 @@ made_run <- function(case = c("one_box", "two_box", "one_boot")) {
   run_cache[[case]] <- list(dir = dir, labels = labels,
                             args = c("--control", file.path(dir, "proj.ctl"),
                                      "--labels", file.path(dir, "labels.txt"),
-                                     "--blim", "1.4", "--bpa", "1.7"))
+                                     "--blim", "1.4", "--bpa", "1.7",
+                                     if (case == "fbar") c("--console", file.path(dir, "console.txt"),
+                                                           "--fmsy", "0.2")))
   run_cache[[case]]
 }
 

@@ -128,3 +128,37 @@ test_that("a report made without the control file: no assessment years, and the 
   expect_s3_class(plot_kobe(run), "ggplot")
   expect_equal(unique(run$matrix$year), run$info$first_year:run$info$last_projection_year)
 })
+
+test_that("a run with the advice tables: read_run returns them, the options and the basis", {
+  r <- made_run("fbar")
+  run <- read_case("fbar")
+  expect_identical(run$info$fbar_ages, c(2L, 3L))
+  expect_identical(run$info$reference$basis, "given")
+  expect_equal(run$info$reference$fmsy, 0.2)
+  expect_equal(run$info$reference$btrigger, 1.7)  # from --bpa
+  for (cls in advice_classes) {
+    out <- read_out_table(file.path(r$dir, sprintf("%s-1.OUT", cls)), length(years))
+    got <- run$tables[run$tables$class == cls, ]
+    got <- got[order(got$scenario, got$run, got$year), ]
+    expect_identical(got$value, as.vector(t(out$values)), label = cls)
+  }
+  a <- run$advice
+  expect_identical(names(a), c("box", "scenario", "label", "run", "year", "fbar", "fbar_landed",
+                               "landings", "discards", "catch"))
+  expect_identical(nrow(a), nrow(run$tables[run$tables$class == "FBART", ]))
+  fbart <- run$tables[run$tables$class == "FBART", ]
+  at <- match(paste(a$scenario, a$run, a$year), paste(fbart$scenario, fbart$run, fbart$year))
+  expect_identical(a$fbar, fbart$value[at])
+  # Catch is landings + discards to the precision of the tables.
+  expect_equal(a$catch, a$landings + a$discards, tolerance = 1e-4)
+  expect_true(all(c("fbar", "fbar_landed", "catch_total", "landings", "discards") %in%
+                    names(run$options)))
+  # The options' Fbar is the median of the runs' Fbar in the advice year.
+  o <- run$options[1, ]
+  v <- a$fbar[a$scenario == 1 & a$run > 0 & a$year == o$advice_year]
+  expect_equal(o$fbar, band(v, run$info$ci)[["median"]])
+  # A run without them has none.
+  expect_null(read_case("one_box")$advice)
+  expect_null(read_case("one_box")$info$fbar_ages)
+  expect_identical(read_case("one_box")$info$reference$basis, "own")
+})

@@ -1,0 +1,134 @@
+// Fbar ages, decision basis and unit checks of the given reference points. A level in tonnes
+// where the tables are in thousand t gives a plausible-looking but useless report, so the
+// report compares each level with run 0's assessment years and says when it is far off.
+#include "report/reference.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "report/text.hpp"
+#include "support/fatal.hpp"
+
+namespace hake::report {
+
+namespace {
+
+// A number for a message: six significant digits, and large ones whole, without an exponent.
+std::string plain(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, std::fabs(v) >= 1e5 && std::fabs(v) < 1e15 ? "%.0f" : "%.6g", v);
+  return buf;
+}
+
+std::string ages(int a1, int a2) { return std::to_string(a1) + "-" + std::to_string(a2); }
+
+// Run 0's values of scenario 1 in the assessment years (numbers only).
+std::vector<double> assessment_values(const RunData& run, const ClassTable& t) {
+  std::vector<double> out;
+  for (int j = 0; j < run.last_assessment && j < t.width; ++j) {
+    const double v = t.value(1, 0, j);
+    if (std::isfinite(v)) out.push_back(v);
+  }
+  return out;
+}
+
+std::string box_tag(const RunData& run, int box) {
+  return run.boxes.size() > 1 ? " of box " + std::to_string(box) : "";
+}
+
+}  // namespace
+
+void apply_reference_points(RunData& run, const Settings& s) {
+  const bool given = s.fbar_first > 0 || s.fbar_last > 0;
+  const bool logged = run.console_fbar_first > 0 || run.console_fbar_last > 0;
+  if (!run.has_advice()) {
+    if (given)
+      throw Fatal({"ERROR: --fbar " + ages(s.fbar_first, s.fbar_last) + ": the run has no Fbar "
+                   "tables (FBART-1.OUT); run the program with --fbar " +
+                   ages(s.fbar_first, s.fbar_last) + " to have them"});
+  } else if (given && logged &&
+             (s.fbar_first != run.console_fbar_first || s.fbar_last != run.console_fbar_last)) {
+    throw Fatal({"ERROR: --fbar " + ages(s.fbar_first, s.fbar_last) + " contradicts the console "
+                 "log, whose run wrote Fbar over ages " +
+                 ages(run.console_fbar_first, run.console_fbar_last)});
+  } else if (given) {
+    run.fbar_first = s.fbar_first;
+    run.fbar_last = s.fbar_last;
+  } else if (logged) {
+    run.fbar_first = run.console_fbar_first;
+    run.fbar_last = run.console_fbar_last;
+  } else {
+    throw Fatal({"ERROR: the run has Fbar tables (FBART-1.OUT) but their ages are not known: "
+                 "give --fbar A1-A2 as the run was given it, or --console with its console log"});
+  }
+  for (BoxData& box : run.boxes) {
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    box.basis = {};
+    if (lv.given_basis()) box.basis = {true, lv.fmsy, lv.btrigger};
+  }
+}
+
+std::string f_name(const RunData& run) {
+  return run.has_advice() ? "Fbar(" + ages(run.fbar_first, run.fbar_last) + ")" : "apical F";
+}
+
+std::string basis_text(const RunData& run, const BoxData& box, const Settings& s) {
+  if (!box.basis.given) return "own benchmarks: SSB/SSB_MSY and apical F/F_MSY of each run";
+  const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+  return "given reference points: SSB/MSY Btrigger (" + csv_number(lv.btrigger) +
+         (lv.btrigger_derived ? " = Bpa" : "") + ") and " + f_name(run) + "/FMSY (" +
+         csv_number(lv.fmsy) + ")";
+}
+
+std::vector<std::string> unit_warnings(const RunData& run, const Settings& s) {
+  std::vector<std::string> out;
+  if (run.last_assessment <= 0) return out;
+  const int first = run.first_year, last = run.calendar(run.last_assessment);
+  const std::string span = std::to_string(first) + "-" + std::to_string(last);
+  for (const BoxData& box : run.boxes) {
+    const Levels& lv = s.levels[static_cast<std::size_t>(box.box - 1)];
+    const std::string tag = box_tag(run, box.box);
+    const std::vector<double> ssb = assessment_values(run, box.classes[kSsbio]);
+    if (!ssb.empty()) {
+      const auto [lo, hi] = std::minmax_element(ssb.begin(), ssb.end());
+      const auto level = [&](const char* name, double v) {
+        if (std::isnan(v)) return;
+        if (v > *hi)
+          out.push_back(std::string(name) + tag + " " + plain(v) + " is above every SSB of run 0 in " +
+                        span + " (largest " + plain(*hi) + " " + s.units.ssb +
+                        "): is it in another unit than the SSBIO tables?");
+        else if (v < *lo / 1000.0)
+          out.push_back(std::string(name) + tag + " " + plain(v) + " is below a thousandth of every SSB "
+                        "of run 0 in " + span + " (smallest " + plain(*lo) + " " + s.units.ssb +
+                        "): is it in another unit than the SSBIO tables?");
+      };
+      level("Blim", lv.blim);
+      level("Bpa", lv.bpa);
+    }
+    if (lv.has_fmsy()) {
+      const std::vector<double> f = assessment_values(run, box.classes[static_cast<std::size_t>(
+                                                               box.has_advice ? kFbarT : kFapex)]);
+      if (!f.empty() && lv.fmsy > *std::max_element(f.begin(), f.end()))
+        out.push_back("FMSY" + tag + " " + plain(lv.fmsy) + " is above every " + f_name(run) +
+                      " of run 0 in " + span + " (largest " +
+                      plain(*std::max_element(f.begin(), f.end())) +
+                      "): is it an apical F given for Fbar, or a rate of another kind?");
+    }
+  }
+  if (!std::isnan(s.tac)) {
+    const ClassTable& y = run.boxes.front().classes[kYield];
+    if (run.last_assessment <= y.width) {
+      const double last_yield = y.value(1, 0, run.last_assessment - 1);
+      const double tac = s.tac * 1000.0;  // catch limits are in thousands of the yield unit
+      if (last_yield > 0.0 && (tac > 10.0 * last_yield || tac < last_yield / 10.0))
+        out.push_back("--tac " + plain(s.tac) + " (" + plain(tac) + " " + s.units.yield +
+                      ") is " + (tac > last_yield ? "more than 10 times" : "less than a tenth of") +
+                      " the yield of run 0 in " + std::to_string(last) + " (" + plain(last_yield) +
+                      " " + s.units.yield + "); --tac is in thousands of the yield unit");
+    }
+  }
+  return out;
+}
+
+}  // namespace hake::report
