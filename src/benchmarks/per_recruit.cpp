@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "dynamics/weights.hpp"
+#include "support/exact_exp.hpp"
 
 namespace hake {
 
@@ -122,7 +123,7 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
       const double Fa = Fb[b] * row.sel;
       Z[b] = Fa + row.m;
       const double Fd = Fa * row.dmod;
-      const double e = std::exp(-Z[b]);
+      const double e = exact_exp(-Z[b]);
       S[b] = e;
       if (row.close) N[b] = N[b] / (1.0 - e);
       double wt[2];
@@ -133,7 +134,7 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
       }
       C[b] = (1.0 - e) * Fd / Z[b];
       MW[b] = row.mat * wt[0];
-      Sp[b] = std::exp(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
+      Sp[b] = exact_exp(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
       W1[b] = wt[1];
     }
     // Pass 2: accumulation.

@@ -9,6 +9,7 @@
 
 #include "random/random.hpp"
 #include "state/context.hpp"
+#include "support/exact_exp.hpp"
 
 namespace hake {
 
@@ -158,6 +159,10 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
     throw std::invalid_argument("estimate: parameter count outside the work arrays");
   double* p = work.p.data();
   double* y = work.y.data();
+  // Every objective gives the same value at the same point and the callers evaluate again at
+  // the result for what the objective leaves behind, so values already known are not asked for
+  // again: x[n] once a restart has set it, and each vertex's value as the simplex keeps it.
+  bool x_value_known = false;
   int k = 0;
   for (;;) {
     for (int j = 0; j < n; ++j) p[j] = x[j];
@@ -166,9 +171,10 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
       for (int j = 0; j < n; ++j) row[j] = x[j];
       // Multiplicative scatter: a parameter at 0 stays at 0 in every vertex.
       const double z = rnorm(ctx, ctx.cntrl.seed);
-      row[i] = x[i] * std::exp(0.5 * z);
+      row[i] = x[i] * exact_exp(0.5 * z);
     }
-    for (int i = 0; i <= n; ++i) y[i] = func(static_cast<const double*>(p + i * n), n);
+    y[0] = x_value_known ? x[n] : func(static_cast<const double*>(p), n);
+    for (int i = 1; i <= n; ++i) y[i] = func(static_cast<const double*>(p + i * n), n);
 
     amoeba(func, work, n, kSimplexFtol, work.last_iter);
 
@@ -176,11 +182,12 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
     double best = 1e32;
     for (int i = 0; i <= n; ++i) {
       const double* row = p + i * n;
-      const double v = func(row, n);
+      const double v = y[i];
       if (v < best) {
         for (int j = 0; j < n; ++j) x[j] = row[j];
         x[n] = v;
         best = v;
+        x_value_known = true;
       }
     }
 
