@@ -341,6 +341,8 @@ void getyr(RunContext& ctx, int r) {
   prepare_per_recruit(ctx, work);
   Curve cv{ctx, work, ctx.bench.equilibrium, nb, shared ? 1 : nb, shared};
   SimplexWork simplex(2);
+  // The same value at the same point; each search evaluates again at the minimiser's result.
+  simplex.reuse_known_values = true;
   double x[3] = {0.0, 0.0, 0.0};  // Fmax result, later the MSY result (objective value last)
 
   ReferencePoint fmax = find_fmax(cv, simplex, x);

@@ -33,6 +33,7 @@ CatchLimitWork::CatchLimitWork(const Cntrl& c)
   for (auto* v : {&view.sel_a, &view.sel_o, &view.dm_a, &view.dm_o, &view.w_a, &view.w_o})
     v->assign(G * stride, 0.0);
   view.f_fixed.assign(G, 0.0);
+  simplex.reuse_known_values = true;  // the objective reads the view only and keeps nothing
   view.tac.assign(G, 0.0);
   view.limited.assign(G, 0);
 }
@@ -173,11 +174,14 @@ double objective_portable(CatchLimitWork& wk, const double* x) {
       t = _mm256_mul_pd(t, survivors);
       t = _mm256_div_pd(t, z);
       t = _mm256_mul_pd(t, _mm256_loadu_pd(v.row(w, l) + i));
-      alignas(32) double terms[4];
-      _mm256_store_pd(terms, t);
-      double sum = yhat[j];
-      for (int k = 0; k < count; ++k) sum += terms[k];
-      yhat[j++] = sum;
+      // Added lane by lane in age order, taken from the register rather than through memory.
+      const __m128d lo = _mm256_castpd256_pd128(t);
+      const __m128d hi = _mm256_extractf128_pd(t, 1);
+      __m128d sum = _mm_add_sd(_mm_load_sd(yhat + j), lo);
+      if (count > 1) sum = _mm_add_sd(sum, _mm_unpackhi_pd(lo, lo));
+      if (count > 2) sum = _mm_add_sd(sum, hi);
+      if (count > 3) sum = _mm_add_sd(sum, _mm_unpackhi_pd(hi, hi));
+      _mm_store_sd(yhat + j++, sum);
     }
   }
 }

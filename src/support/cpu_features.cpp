@@ -3,7 +3,10 @@
 
 #if defined(__x86_64__) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
+// The C library's header is written for C; Clang's C++ knows no _Bool.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
 #define HAKE_LIBC_CPU_FEATURES 1
 #endif
 #endif

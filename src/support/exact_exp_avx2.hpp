@@ -28,11 +28,20 @@ namespace hake::exp_detail {
   kd = _mm256_sub_pd(kd, _mm256_set1_pd(kShift));
   const __m256d r = _mm256_fmadd_pd(kd, _mm256_set1_pd(kNegLn2LoN),
                                     _mm256_fmadd_pd(kd, _mm256_set1_pd(kNegLn2HiN), x));
-  const __m256i idx = _mm256_slli_epi64(_mm256_and_si256(ki, _mm256_set1_epi64x(127)), 1);
-  const auto* table = reinterpret_cast<const long long*>(kTable);
-  const __m256d tail = _mm256_castsi256_pd(_mm256_i64gather_epi64(table, idx, 8));
-  const __m256i sbits =
-      _mm256_add_epi64(_mm256_i64gather_epi64(table + 1, idx, 8), _mm256_slli_epi64(ki, 45));
+  // Table pairs by four scalar loads: quicker than gathers on the processors at hand.
+  const __m128i k01 = _mm256_castsi256_si128(ki);
+  const __m128i k23 = _mm256_extracti128_si256(ki, 1);
+  const auto pair = [](long long kk) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTable + 2 * (kk & 127)));
+  };
+  const __m256i t01 = _mm256_setr_m128i(pair(_mm_cvtsi128_si64(k01)),
+                                        pair(_mm_extract_epi64(k01, 1)));  // tail0 s0 tail1 s1
+  const __m256i t23 = _mm256_setr_m128i(pair(_mm_cvtsi128_si64(k23)),
+                                        pair(_mm_extract_epi64(k23, 1)));  // tail2 s2 tail3 s3
+  const __m256d tail = _mm256_permute4x64_pd(
+      _mm256_castsi256_pd(_mm256_unpacklo_epi64(t01, t23)), 0xD8);  // tail0..3
+  const __m256i sbits = _mm256_add_epi64(
+      _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(t01, t23), 0xD8), _mm256_slli_epi64(ki, 45));
   const __m256d r2 = _mm256_mul_pd(r, r);
   const __m256d p23 = _mm256_fmadd_pd(r, _mm256_set1_pd(kC3), _mm256_set1_pd(kC2));
   const __m256d p45 = _mm256_fmadd_pd(r, _mm256_set1_pd(kC5), _mm256_set1_pd(kC4));
