@@ -71,6 +71,15 @@ else
   summaries+=("gcc/clang: FAILED: example outputs differ")
   failed=1
 fi
+# The digits must not depend on the processor: the GCC build's end-to-end cases once more with
+# the C library's AVX2 and FMA variants masked, every output byte-identical.
+echo "=== gcc: end-to-end outputs with the C library's AVX2 and FMA variants masked"
+if bash scripts/compare_libc_variants.sh build/gcc; then
+  summaries+=("libc variants: end-to-end outputs byte-identical")
+else
+  summaries+=("libc variants: FAILED: outputs depend on the C library's variant")
+  failed=1
+fi
 run_config sanitize -DCMAKE_CXX_COMPILER=g++ -DHAKE_BOUNDS_CHECK=ON -DHAKE_SANITIZE=ON \
   -DHAKE_BENCHMARKS=OFF
 
