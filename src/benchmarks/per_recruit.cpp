@@ -9,7 +9,6 @@
 #include "dynamics/weights.hpp"
 #include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
-#include "support/exact_exp_avx2.hpp"
 
 namespace hake {
 
@@ -41,8 +40,6 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
   for (int b = 1; b <= 2; ++b) {
     work.p7_spawn[static_cast<std::size_t>(b - 1)] = c.growth(b, 0).p[7];
     for (int a = first; a <= last; ++a) work.row(b, a) = PerRecruitAge{};
-    work.sel_by_age[static_cast<std::size_t>(b - 1)].fill(0.0);
-    work.m_by_age[static_cast<std::size_t>(b - 1)].fill(1.0);
   }
 
   for (int b = 1; b <= c.n_box; ++b) {
@@ -62,8 +59,6 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
       row.t_other = st.t(3 - b, ap);
       row.mat = c.maturity(b, ap);
       row.close = closed && a == plus;
-      work.sel_by_age[static_cast<std::size_t>(b - 1)][static_cast<std::size_t>(a - first)] = row.sel;
-      work.m_by_age[static_cast<std::size_t>(b - 1)][static_cast<std::size_t>(a - first)] = row.m;
       for (int g = 0; g <= 1; ++g) {
         const std::size_t gi = static_cast<std::size_t>(g);
         const Growth& gr = c.growth(b, g);
@@ -92,14 +87,9 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
 namespace {
 
 // The evaluation, compiled once for any processor and once with FMA instructions for exp.
-// exp(-Z) and exp(-Z p7/12) of box b at age first_age + i come from survival[b][i] and
-// spawning[b][i] when given (computed four ages at a time), else are computed here.
-using AgeValues = std::array<std::array<double, PerRecruitWork::kAgeBlocks>, 2>;
 [[gnu::always_inline]] inline PerRecruitResult evaluate(const RunContext& ctx, const PerRecruitWork& work,
                                                         const double* x, int nx, PrObjective type,
-                                                        const Equilibrium& previous,
-                                                        const AgeValues* survival,
-                                                        const AgeValues* spawning) {
+                                                        const Equilibrium& previous) {
   const Cntrl& c = ctx.cntrl;
   const Statistics& st = ctx.stats;
   const int nb = c.n_box;
@@ -137,9 +127,7 @@ using AgeValues = std::array<std::array<double, PerRecruitWork::kAgeBlocks>, 2>;
       const double Fa = Fb[b] * row.sel;
       Z[b] = Fa + row.m;
       const double Fd = Fa * row.dmod;
-      const auto bi = static_cast<std::size_t>(b);
-      const auto ai = static_cast<std::size_t>(a - work.first_age);
-      const double e = survival ? (*survival)[bi][ai] : exp_detail::exp_inline(-Z[b]);
+      const double e = exp_detail::exp_inline(-Z[b]);
       S[b] = e;
       if (row.close) N[b] = N[b] / (1.0 - e);
       double wt[2];
@@ -150,7 +138,7 @@ using AgeValues = std::array<std::array<double, PerRecruitWork::kAgeBlocks>, 2>;
       }
       C[b] = (1.0 - e) * Fd / Z[b];
       MW[b] = row.mat * wt[0];
-      Sp[b] = spawning ? (*spawning)[bi][ai] : exp_detail::exp_inline(-Z[b] * work.p7_spawn[bi] / 12.0);
+      Sp[b] = exp_detail::exp_inline(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
       W1[b] = wt[1];
     }
     // Pass 2: accumulation.
@@ -219,30 +207,10 @@ using AgeValues = std::array<std::array<double, PerRecruitWork::kAgeBlocks>, 2>;
 }
 
 #if defined(__x86_64__)
-// The survival and spawning fractions of every age first, four ages at a time with the same
-// operations as one at a time; the walk through the ages then only reads them.
 [[gnu::target("avx2,fma")]] PerRecruitResult evaluate_fused(const RunContext& ctx, const PerRecruitWork& work,
                                                             const double* x, int nx, PrObjective type,
                                                             const Equilibrium& previous) {
-  const Cntrl& c = ctx.cntrl;
-  alignas(32) AgeValues survival, spawning;
-  const int ages = work.last_age - work.first_age + 1;
-  const __m256d sign = _mm256_set1_pd(-0.0);
-  for (int b = 0; b < c.n_box; ++b) {
-    const double F = c.sr_box > 0 ? x[0] : x[b];
-    const auto bi = static_cast<std::size_t>(b);
-    const __m256d f4 = _mm256_set1_pd(F >= 0.0 ? F : 0.0);
-    const __m256d p7 = _mm256_set1_pd(work.p7_spawn[bi]);
-    for (int i = 0; i < ages; i += 4) {
-      const auto ii = static_cast<std::size_t>(i);
-      const __m256d fa = _mm256_mul_pd(f4, _mm256_loadu_pd(work.sel_by_age[bi].data() + ii));
-      const __m256d minus_z = _mm256_xor_pd(_mm256_add_pd(fa, _mm256_loadu_pd(work.m_by_age[bi].data() + ii)), sign);
-      _mm256_store_pd(survival[bi].data() + ii, exp_detail::exp4(minus_z));
-      const __m256d t = _mm256_div_pd(_mm256_mul_pd(minus_z, p7), _mm256_set1_pd(12.0));
-      _mm256_store_pd(spawning[bi].data() + ii, exp_detail::exp4(t));
-    }
-  }
-  return evaluate(ctx, work, x, nx, type, previous, &survival, &spawning);
+  return evaluate(ctx, work, x, nx, type, previous);
 }
 #endif
 
@@ -254,7 +222,7 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
 #if defined(__x86_64__)
   if (has_avx2_fma()) return evaluate_fused(ctx, work, x, nx, type, previous);
 #endif
-  return evaluate(ctx, work, x, nx, type, previous, nullptr, nullptr);
+  return evaluate(ctx, work, x, nx, type, previous);
 }
 
 PerRecruitResult objective_yr(RunContext& ctx, const double* x, int nx, PrObjective type,

@@ -29,15 +29,10 @@ struct PerRecruitAge {
 
 struct PerRecruitWork {
   static constexpr int kAges = 101;  // ages 0..100
-  static constexpr int kAgeBlocks = (kAges + 3) / 4 * 4;  // ages in whole blocks of four
 
   int first_age = 0;
   int last_age = -1;
   std::array<double, 2> p7_spawn{};  // month of spawning of each box
-  // Selectivity and natural mortality of each box by age - first_age, for exp four ages at a
-  // time; past the last age (and where a box takes no part) natural mortality 1 keeps exp in range.
-  std::array<std::array<double, kAgeBlocks>, 2> sel_by_age{};
-  std::array<std::array<double, kAgeBlocks>, 2> m_by_age{};
   OffsetArray<PerRecruitAge, 2> rows;  // (box 1..2, age first_age..last_age)
 
   // Sizes the rows for the ages of a run; made again only when the ages change.
