@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "benchmarks/per_recruit.hpp"
 #include "dynamics/stock_recruit.hpp"
@@ -100,7 +101,9 @@ ReferencePoint find_fmax(Curve& cv, SimplexWork& simplex, double* x) {
 }
 
 // F0.1: walk down from Fmax until the slope of the curve exceeds a tenth of its slope at 0.
-ReferencePoint find_f01(Curve& cv, const ReferencePoint& fmax) {
+// With one multiplier the walk's evaluations are kept in `walk` (step k at k - 1): the walk to
+// 90% of the maximum takes the same steps.
+ReferencePoint find_f01(Curve& cv, const ReferencePoint& fmax, std::vector<PerRecruitResult>& walk) {
   const PrObjective type = PrObjective::kYieldPerRecruit;
   double F[2] = {0.0, 0.0};
   for (int i = 0; i < cv.nv; ++i) F[i] = kNearZero;
@@ -118,6 +121,7 @@ ReferencePoint find_f01(Curve& cv, const ReferencePoint& fmax) {
       if (!(F[b - 1] >= kStep)) break;  // written so that F not a number ends it too
       F[b - 1] = F[b - 1] - kStep;
       last = cv.at(F, type);
+      if (cv.nv == 1) walk.push_back(last);
       const double current = std::fabs(last.objective);
       if ((previous - current) / kStep > slope[b]) break;
       previous = current;
@@ -134,15 +138,18 @@ ReferencePoint find_f01(Curve& cv, const ReferencePoint& fmax) {
   return p;
 }
 
-// F giving 90% of the maximum yield per recruit (one multiplier only): down from Fmax.
-ReferencePoint find_f90(Curve& cv, const ReferencePoint& fmax, int yr_box) {
+// F giving 90% of the maximum yield per recruit (one multiplier only): down from Fmax. The
+// steps the F0.1 walk took are the same F values, whose results it kept: the yield-per-recruit
+// objective leaves nothing behind, so they are taken from there.
+ReferencePoint find_f90(Curve& cv, const ReferencePoint& fmax, int yr_box,
+                        const std::vector<PerRecruitResult>& walk) {
   const PrObjective type = PrObjective::kYieldPerRecruit;
   const double target = (yr_box == 1 || yr_box == 2) ? fmax.ypr[at_box(yr_box)] : fmax.ypr[0] + fmax.ypr[1];
   double F[1] = {fmax.f[0]};
   PerRecruitResult r;
-  for (;;) {
+  for (std::size_t step = 0;; ++step) {
     F[0] = F[0] - kStep;
-    r = cv.at(F, type);
+    r = step < walk.size() ? walk[step] : cv.at(F, type);
     if (!(F[0] >= kStep) || std::fabs(r.objective) <= kNinety * target) break;
   }
   ReferencePoint p;
@@ -334,15 +341,19 @@ void getyr(RunContext& ctx, int r) {
   prepare_per_recruit(ctx, work);
   Curve cv{ctx, work, ctx.bench.equilibrium, nb, shared ? 1 : nb, shared};
   SimplexWork simplex(2);
+  // The same value at the same point; each search evaluates again at the minimiser's result.
+  simplex.reuse_known_values = true;
   double x[3] = {0.0, 0.0, 0.0};  // Fmax result, later the MSY result (objective value last)
 
   ReferencePoint fmax = find_fmax(cv, simplex, x);
   if (talk) ctx.console.message("     F0.1");
-  ReferencePoint f01 = find_f01(cv, fmax);
+  std::vector<PerRecruitResult> walk;  // the F0.1 walk's steps, for the 90% walk
+  walk.reserve(4096);
+  ReferencePoint f01 = find_f01(cv, fmax, walk);
   ReferencePoint f90;  // all 0 with more than one multiplier
   if (cv.nv == 1) {
     if (talk) ctx.console.message("     F AT 90% max Y/R");
-    f90 = find_f90(cv, fmax, c.yr_box);
+    f90 = find_f90(cv, fmax, c.yr_box, walk);
   }
   if (talk) ctx.console.message("     F AT 75% F of max Y/R");
   ReferencePoint f75 = find_f75(cv, fmax);

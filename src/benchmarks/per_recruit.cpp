@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "dynamics/weights.hpp"
+#include "support/cpu_features.hpp"
+#include "support/exact_exp.hpp"
 
 namespace hake {
 
@@ -82,9 +84,12 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
   }
 }
 
-PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWork& work,
-                                      const double* x, int nx, PrObjective type,
-                                      const Equilibrium& previous) {
+namespace {
+
+// The evaluation, compiled once for any processor and once with FMA instructions for exp.
+[[gnu::always_inline]] inline PerRecruitResult evaluate(const RunContext& ctx, const PerRecruitWork& work,
+                                                        const double* x, int nx, PrObjective type,
+                                                        const Equilibrium& previous) {
   const Cntrl& c = ctx.cntrl;
   const Statistics& st = ctx.stats;
   const int nb = c.n_box;
@@ -122,7 +127,7 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
       const double Fa = Fb[b] * row.sel;
       Z[b] = Fa + row.m;
       const double Fd = Fa * row.dmod;
-      const double e = std::exp(-Z[b]);
+      const double e = exp_detail::exp_inline(-Z[b]);
       S[b] = e;
       if (row.close) N[b] = N[b] / (1.0 - e);
       double wt[2];
@@ -133,7 +138,7 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
       }
       C[b] = (1.0 - e) * Fd / Z[b];
       MW[b] = row.mat * wt[0];
-      Sp[b] = std::exp(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
+      Sp[b] = exp_detail::exp_inline(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
       W1[b] = wt[1];
     }
     // Pass 2: accumulation.
@@ -199,6 +204,25 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
   }
   res.objective = f + P;
   return res;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,fma")]] PerRecruitResult evaluate_fused(const RunContext& ctx, const PerRecruitWork& work,
+                                                            const double* x, int nx, PrObjective type,
+                                                            const Equilibrium& previous) {
+  return evaluate(ctx, work, x, nx, type, previous);
+}
+#endif
+
+}  // namespace
+
+PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWork& work,
+                                      const double* x, int nx, PrObjective type,
+                                      const Equilibrium& previous) {
+#if defined(__x86_64__)
+  if (has_avx2_fma()) return evaluate_fused(ctx, work, x, nx, type, previous);
+#endif
+  return evaluate(ctx, work, x, nx, type, previous);
 }
 
 PerRecruitResult objective_yr(RunContext& ctx, const double* x, int nx, PrObjective type,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/exact_exp.hpp"
+
 namespace hake {
 
 void getssb(RunContext& ctx, int y) {
@@ -19,7 +21,7 @@ void getssb(RunContext& ctx, int y) {
     ssn = 0.0;
     // Age 0 never spawns.
     for (int a = std::max(cn.age(1, b), 1); a <= cn.age(2, b); ++a) {
-      const double ss_b = std::exp(-total_mortality(st, b, a, y) * month_b / 12.0);
+      const double ss_b = exact_exp(-total_mortality(st, b, a, y) * month_b / 12.0);
       const double mat = cn.maturity(b, a);
       const double w0 = st.w(b, 0, a, y);
       if (cn.model_type == 1) {
@@ -28,7 +30,7 @@ void getssb(RunContext& ctx, int y) {
         ssn = ssn + p * mat * ss_b;
       } else {
         // Under overlap the stock spawns as stock b wherever its fish spent the year.
-        const double ss_o = std::exp(-total_mortality(st, o, a, y) * month_o / 12.0);
+        const double ss_o = exact_exp(-total_mortality(st, o, a, y) * month_o / 12.0);
         const double t = st.t(b, a);
         const double n = st.n(b, a, y);
         ssb = ssb + (t * ss_o + (1.0 - t) * ss_b) * n * mat * w0 / 1000.0;
@@ -51,7 +53,7 @@ void getbiomass(RunContext& ctx, int y) {
     for (int a = cn.age(1, b); a <= cn.age(2, b); ++a) {
       const double Z = total_mortality(st, b, a, y);
       // Mean fraction alive over the year; its limit is 1 when nothing dies.
-      const double c = (Z == 0.0) ? 1.0 / 1000.0 : (1.0 - std::exp(-Z)) / Z / 1000.0;
+      const double c = (Z == 0.0) ? 1.0 / 1000.0 : (1.0 - exact_exp(-Z)) / Z / 1000.0;
       const double p = present(st, b, a, y);
       const double w1 = st.w(b, 1, a, y);
       bio = bio + p * w1 * c;
@@ -73,7 +75,7 @@ void getyield(RunContext& ctx, int y) {
         const double Z = total_mortality(st, b, a, y);
         const double catch_rate = present(st, b, a, y) * st.fp(b, g, a, y) * st.w(b, g, a, y);
         // With no mortality at all the catch equation tends to the rate itself.
-        yld = yld + ((Z == 0.0) ? catch_rate : catch_rate * (1.0 - std::exp(-Z)) / Z);
+        yld = yld + ((Z == 0.0) ? catch_rate : catch_rate * (1.0 - exact_exp(-Z)) / Z);
       }
       total = total + yld;
     }

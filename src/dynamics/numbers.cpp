@@ -6,11 +6,12 @@
 
 #include "dynamics/biomass.hpp"
 #include "dynamics/stock_recruit.hpp"
+#include "support/exact_exp.hpp"
 
 namespace hake {
 
 namespace {
-double survival(const Statistics& st, int b, int a, int y) { return std::exp(-st.m(b, a) - st.f(b, a, y)); }
+double survival(const Statistics& st, int b, int a, int y) { return exact_exp(-st.m(b, a) - st.f(b, a, y)); }
 }  // namespace
 
 double plus_group_mean_age(double age_sum, double plus_number, int plus_age) {
@@ -120,7 +121,7 @@ void recruitment_deviations(RunContext& ctx, int r, double rtot, const Deviation
       } else {
         const double draw = std::fabs(st.sr(SrRow::kSigma, k)) * st.u(r, k, y);
         eps[k] = step.carried ? st.sr(SrRow::kRho, k) * eps[k] + draw : draw + eps[k];
-        x = (cn.errortype == 1) ? x * std::exp(eps[k]) : x + eps[k];
+        x = (cn.errortype == 1) ? x * exact_exp(eps[k]) : x + eps[k];
       }
       st.n(b, cn.age(1, b), y) = x;
     }

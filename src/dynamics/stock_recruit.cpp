@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/exact_exp.hpp"
+
 namespace hake {
 
 namespace {
@@ -38,7 +40,7 @@ void recruits(RunContext& ctx, double& R, int b, int y) {
       R = alpha * S / (S + beta);
       break;
     case 2:
-      R = alpha * S * std::exp(-beta * S);
+      R = alpha * S * exact_exp(-beta * S);
       break;
     case 3:
     case 4:

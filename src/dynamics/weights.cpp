@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "support/exact_exp.hpp"
+
 namespace hake {
 
 namespace {
@@ -16,10 +18,10 @@ constexpr int kMaxIterations = 20;
 double growth_weight(const Growth& gr, double t, double unchanged) {
   const auto& p = gr.p;
   if (gr.type == 1) {
-    const double length = p[1] * std::pow(1.0 - p[4] * std::exp(-p[2] * (t - p[3])), 1.0 / p[4]);
+    const double length = p[1] * std::pow(1.0 - p[4] * exact_exp(-p[2] * (t - p[3])), 1.0 / p[4]);
     return p[5] * std::pow(length, p[6]);
   }
-  if (gr.type == 2) return p[1] * std::exp(-std::exp(-p[2] * (t - p[3])));
+  if (gr.type == 2) return p[1] * exact_exp(-exact_exp(-p[2] * (t - p[3])));
   return unchanged;
 }
 
@@ -44,7 +46,7 @@ void getwaa(RunContext& ctx, int y) {
             t = st.plusage(b) + month;
           } else {
             // Mean age of a plus group in equilibrium with this year's mortality.
-            t = (plus - 1) + 1.0 / (1.0 - std::exp(-st.m(b, plus) - st.f(b, plus, y))) + month;
+            t = (plus - 1) + 1.0 / (1.0 - exact_exp(-st.m(b, plus) - st.f(b, plus, y))) + month;
           }
           w = growth_weight(gr, t, w);
         } else if (!data_year) {
@@ -83,21 +85,21 @@ double getf(RunContext& ctx, double& excess, double C, double N, double M) {
     ctx.console.message("NEGATIVE OR ZERO N");
     return 0.0;
   }
-  const double cmax = 3.0 * N * (1.0 - std::exp(-3.0 - M)) / (M + 3.0);
+  const double cmax = 3.0 * N * (1.0 - exact_exp(-3.0 - M)) / (M + 3.0);
   if (C > cmax) {
     excess = C - cmax;
     return kMaxF;
   }
 
   const double z0 = C / N + M;
-  double F = (C * z0 / N) / (1.0 - std::exp(-z0));
+  double F = (C * z0 / N) / (1.0 - exact_exp(-z0));
   for (int it = 1; it <= kMaxIterations; ++it) {
     double Z = F + M;
     if (Z >= 709.0)
       Z = 709.0;
     else if (Z <= M)
       Z = M;
-    const double e = std::exp(-Z);
+    const double e = exact_exp(-Z);
     const double d = 1.0 - e;
     const double slope = 1.0 - (d - e * Z) * C / (d * d * N);
     const double previous = F;
@@ -113,7 +115,7 @@ double getf(RunContext& ctx, double& excess, double C, double N, double M) {
 
   const double Z = F + M;
   // Z = 0 only with F = 0 and M = 0, where nothing is caught.
-  const double taken = (Z == 0.0) ? 0.0 : F * N * (1.0 - std::exp(-Z)) / Z;
+  const double taken = (Z == 0.0) ? 0.0 : F * N * (1.0 - exact_exp(-Z)) / Z;
   excess = C - taken;
   return F;
 }

@@ -9,6 +9,7 @@
 
 #include "random/random.hpp"
 #include "state/context.hpp"
+#include "support/exact_exp.hpp"
 
 namespace hake {
 
@@ -34,6 +35,10 @@ struct SimplexWork {
   int restarts = 0;          // restarts run by the last call of estimate
   int last_iter = 0;         // simplex iterations of the last amoeba run
   bool stop_at_fixed_point = true;  // false runs every iteration to the cap (for comparison)
+  // The objective gives the same value at the same point and the caller evaluates it again at
+  // the result for whatever else it leaves behind: estimate then takes values it already knows
+  // (the last result's, the simplex's own) instead of asking for them again.
+  bool reuse_known_values = false;
 };
 
 // Convergence test over the last `depth` restart results (depth <= kCheckDepth); x holds the
@@ -158,6 +163,8 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
     throw std::invalid_argument("estimate: parameter count outside the work arrays");
   double* p = work.p.data();
   double* y = work.y.data();
+  const bool reuse = work.reuse_known_values;
+  bool x_value_known = false;  // x[n] is the value at x[0..n-1], from a restart's result
   int k = 0;
   for (;;) {
     for (int j = 0; j < n; ++j) p[j] = x[j];
@@ -166,9 +173,10 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
       for (int j = 0; j < n; ++j) row[j] = x[j];
       // Multiplicative scatter: a parameter at 0 stays at 0 in every vertex.
       const double z = rnorm(ctx, ctx.cntrl.seed);
-      row[i] = x[i] * std::exp(0.5 * z);
+      row[i] = x[i] * exact_exp(0.5 * z);
     }
-    for (int i = 0; i <= n; ++i) y[i] = func(static_cast<const double*>(p + i * n), n);
+    y[0] = reuse && x_value_known ? x[n] : func(static_cast<const double*>(p), n);
+    for (int i = 1; i <= n; ++i) y[i] = func(static_cast<const double*>(p + i * n), n);
 
     amoeba(func, work, n, kSimplexFtol, work.last_iter);
 
@@ -176,11 +184,12 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
     double best = 1e32;
     for (int i = 0; i <= n; ++i) {
       const double* row = p + i * n;
-      const double v = func(row, n);
+      const double v = reuse ? y[i] : func(row, n);
       if (v < best) {
         for (int j = 0; j < n; ++j) x[j] = row[j];
         x[n] = v;
         best = v;
+        x_value_known = true;
       }
     }
 

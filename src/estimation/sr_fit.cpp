@@ -10,6 +10,7 @@
 #include "dynamics/weights.hpp"
 #include "estimation/minimiser.hpp"
 #include "support/fatal.hpp"
+#include "support/exact_exp.hpp"
 
 namespace hake {
 
@@ -84,7 +85,7 @@ double objective_sr::operator()(const double* x, int n) const {
     if (type == 1)
       rhat = alpha * s / (s + beta);
     else
-      rhat = alpha * s * std::exp(-beta * s);
+      rhat = alpha * s * exact_exp(-beta * s);
     if (t == c.rec_year(2)) {
       rcap = type == 1 ? alpha : alpha * kInvE / beta;
       if (lognormal && rcap > 0.0) rcap = std::log(rcap);
@@ -200,10 +201,10 @@ void fit_relations(RunContext& ctx) {
       st.sr(SrRow::kBeta, b) = x[1];
     } else if (type == 3) {
       st.sr(SrRow::kBeta, b) = smax;
-      const double g = lognormal ? std::exp(sum_lnrs / static_cast<double>(m)) : sum_rs / sum_s2;
+      const double g = lognormal ? exact_exp(sum_lnrs / static_cast<double>(m)) : sum_rs / sum_s2;
       st.sr(SrRow::kAlpha, b) = st.sr(SrRow::kBeta, b) * g;
     } else if (type == 4 || type == 5) {
-      st.sr(SrRow::kAlpha, b) = std::exp(sum_lnr / static_cast<double>(m));
+      st.sr(SrRow::kAlpha, b) = exact_exp(sum_lnr / static_cast<double>(m));
       st.sr(SrRow::kBeta, b) = type == 4 ? smin : smean;
     } else {
       st.sr(SrRow::kAlpha, b) = sum_r / static_cast<double>(m);

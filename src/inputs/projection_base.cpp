@@ -12,6 +12,7 @@
 #include "inputs/projection_base.hpp"
 #include "release/release.hpp"
 #include "support/fatal.hpp"
+#include "support/exact_exp.hpp"
 #include "support/offset_array.hpp"
 
 namespace hake {
@@ -105,12 +106,12 @@ void recompute_cohort(RunContext& ctx, int y0) {
       const int a = cn.age(1, 1) + (y - y0);
       for (int b = 1; b <= nb; ++b) {
         const int o = 3 - b;
-        const double sb = std::exp(-st.m(b, a) - st.f(b, a, y));
+        const double sb = exact_exp(-st.m(b, a) - st.f(b, a, y));
         if (diffusion) {
           st.n(b, a + 1, y + 1) =
               sb * (st.n(o, a, y) * st.t(o, a) + (1.0 - st.t(b, a)) * st.n(b, a, y));
         } else {
-          const double so = std::exp(-st.m(o, a) - st.f(o, a, y));
+          const double so = exact_exp(-st.m(o, a) - st.f(o, a, y));
           st.n(b, a + 1, y + 1) =
               (1.0 - st.t(b, a)) * st.n(b, a, y) * sb + so * st.n(b, a, y) * st.t(b, a);
         }
@@ -184,7 +185,7 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
             const double modified = st.fp(b, g, a, yy) * st.sel_mod(b, g, a);
             log_sum = log_sum + (modified > 0.0 ? std::log(modified) : kMissingLogF);
           }
-          sel = std::exp(log_sum / ns);
+          sel = exact_exp(log_sum / ns);
         } else {
           sel = st.fp(b, g, a, cn.year(YearSlot::kLastData));
         }
@@ -244,7 +245,7 @@ void discard_modifications(RunContext& ctx) {
             const double landed = st.landed_fraction(b, g, a, yy);
             if (landed > 0.0) log_sum = log_sum + std::log(landed);
           }
-          st.discard_mod(b, g, a) = std::exp(log_sum / ns);
+          st.discard_mod(b, g, a) = exact_exp(log_sum / ns);
         } else {
           st.discard_mod(b, g, a) = st.landed_fraction(b, g, a, cn.year(YearSlot::kLastData));
         }

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/cpu_features.hpp"
+#include "support/exact_exp.hpp"
+#include "support/exact_exp_avx2.hpp"
+
 namespace hake {
 
 namespace {
@@ -13,16 +17,23 @@ constexpr int kMaxRestarts = 100;
 
 CatchLimitWork::CatchLimitWork(const Cntrl& c)
     : x(static_cast<std::size_t>(gmax(c) + 1), 0.0), simplex(std::max(gmax(c), 1)) {
-  // Ages age(1,1)..Amax for both boxes: no fixed age limit.
-  stride = static_cast<std::size_t>(std::max(amax(c) - c.age(1, 1) + 1, 1));
+  // Ages age(1,1)..Amax for both boxes: no fixed age limit. Rows end on a whole block of four
+  // ages; the ages past the last are never summed (natural mortality 1 there keeps exp in range).
+  const auto ages = static_cast<std::size_t>(std::max(amax(c) - c.age(1, 1) + 1, 1));
+  stride = (ages + 3) / 4 * 4;
   z.assign(2 * stride, 0.0);
   s.assign(2 * stride, 0.0);
   const std::size_t G = static_cast<std::size_t>(gmax(c) + 1);
+  f_all.assign(G, 0.0);
+  yhat.assign(G, 0.0);
+  avx2 = has_avx2_fma();
   view.stride = stride;
-  for (auto* v : {&view.navail, &view.m_a, &view.m_o, &view.n_o_own}) v->assign(stride, 0.0);
+  for (auto* v : {&view.navail, &view.n_o_own}) v->assign(stride, 0.0);
+  for (auto* v : {&view.m_a, &view.m_o}) v->assign(stride, 1.0);
   for (auto* v : {&view.sel_a, &view.sel_o, &view.dm_a, &view.dm_o, &view.w_a, &view.w_o})
     v->assign(G * stride, 0.0);
   view.f_fixed.assign(G, 0.0);
+  simplex.reuse_known_values = true;  // the objective reads the view only and keeps nothing
   view.tac.assign(G, 0.0);
   view.limited.assign(G, 0);
 }
@@ -79,9 +90,10 @@ void prepare_catch_solve(RunContext& ctx, CatchLimitWork& wk, int b, int y) {
   }
 }
 
-double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
-  for (int i = 0; i < n; ++i)
-    if (x[i] <= 0.0) return kBig;
+namespace {
+
+// One age at a time.
+double objective_portable(CatchLimitWork& wk, const double* x) {
   const CatchSolveView& v = wk.view;
   double* za = wk.z.data();
   double* zo = wk.z.data() + wk.stride;
@@ -107,11 +119,11 @@ double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
   }
   for (int i = 0; i < v.na; ++i) {
     za[i] += m_a[i];
-    sa[i] = std::exp(-za[i]);
+    sa[i] = exp_detail::exp_inline(-za[i]);
   }
   for (int i = 0; i < v.no; ++i) {
     zo[i] += m_o[i];
-    so[i] = std::exp(-zo[i]);
+    so[i] = exp_detail::exp_inline(-zo[i]);
   }
 
   double f = 0.0;
@@ -132,6 +144,82 @@ double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
     f += d * d;
   }
   return f;
+}
+
+#if defined(__x86_64__)
+// Four ages at a time, each step the same operation as in objective_portable, so each lane has
+// its bits; every limited fleet's yield still adds its terms age by age in age order. Z and
+// exp(-Z) stay in registers: nothing is stored to be read back at once.
+[[gnu::target("avx2,fma")]] void add_yields4(const CatchSolveView& v, const double* F, double* yhat,
+                                             int na, const double* nav, const double* m,
+                                             const std::vector<double>& sel,
+                                             const std::vector<double>& dm,
+                                             const std::vector<double>& w) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d one = _mm256_set1_pd(1.0);
+  for (int i = 0; i < na; i += 4) {
+    __m256d z = _mm256_setzero_pd();
+    for (int l = 1; l <= v.n_gears; ++l)
+      z = _mm256_add_pd(z, _mm256_mul_pd(_mm256_set1_pd(F[l]), _mm256_loadu_pd(v.row(sel, l) + i)));
+    z = _mm256_add_pd(z, _mm256_loadu_pd(m + i));
+    const __m256d survivors = _mm256_sub_pd(one, exp_detail::exp4(_mm256_xor_pd(z, sign)));
+    const __m256d n4 = _mm256_loadu_pd(nav + i);
+    const int count = std::min(4, na - i);
+    int j = 0;
+    for (int l = 1; l <= v.n_gears; ++l) {
+      if (!v.limited[static_cast<std::size_t>(l)]) continue;
+      __m256d t = _mm256_mul_pd(_mm256_set1_pd(F[l]), n4);
+      t = _mm256_mul_pd(t, _mm256_loadu_pd(v.row(sel, l) + i));
+      t = _mm256_mul_pd(t, _mm256_loadu_pd(v.row(dm, l) + i));
+      t = _mm256_mul_pd(t, survivors);
+      t = _mm256_div_pd(t, z);
+      t = _mm256_mul_pd(t, _mm256_loadu_pd(v.row(w, l) + i));
+      // Added lane by lane in age order, taken from the register rather than through memory.
+      const __m128d lo = _mm256_castpd256_pd128(t);
+      const __m128d hi = _mm256_extractf128_pd(t, 1);
+      __m128d sum = _mm_add_sd(_mm_load_sd(yhat + j), lo);
+      if (count > 1) sum = _mm_add_sd(sum, _mm_unpackhi_pd(lo, lo));
+      if (count > 2) sum = _mm_add_sd(sum, hi);
+      if (count > 3) sum = _mm_add_sd(sum, _mm_unpackhi_pd(hi, hi));
+      _mm_store_sd(yhat + j++, sum);
+    }
+  }
+}
+
+[[gnu::target("avx2,fma")]] double objective_avx2(CatchLimitWork& wk, const double* x, int n) {
+  const CatchSolveView& v = wk.view;
+  double* F = wk.f_all.data();
+  int j = 0;
+  for (int l = 1; l <= v.n_gears; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    F[l] = v.limited[L] ? x[j++] : v.f_fixed[L];
+  }
+  double* yhat = wk.yhat.data();
+  for (int i = 0; i < n; ++i) yhat[i] = 0.0;
+  add_yields4(v, F, yhat, v.na, v.navail.data(), v.m_a.data(), v.sel_a, v.dm_a, v.w_a);
+  // Sex-specific: the other sex's catch by the same fleet counts against the same limit.
+  if (v.no > 0) add_yields4(v, F, yhat, v.no, v.n_o_own.data(), v.m_o.data(), v.sel_o, v.dm_o, v.w_o);
+  double f = 0.0;
+  j = 0;
+  for (int l = 1; l <= v.n_gears; ++l) {
+    const auto L = static_cast<std::size_t>(l);
+    if (!v.limited[L]) continue;
+    const double d = yhat[j++] - v.tac[L];
+    f += d * d;
+  }
+  return f;
+}
+#endif
+
+}  // namespace
+
+double objective_f_prepared(CatchLimitWork& wk, const double* x, int n) {
+  for (int i = 0; i < n; ++i)
+    if (x[i] <= 0.0) return kBig;
+#if defined(__x86_64__)
+  if (wk.avx2) return objective_avx2(wk, x, n);
+#endif
+  return objective_portable(wk, x);
 }
 
 double objective_f(RunContext& ctx, CatchLimitWork& wk, int b, int y, const double* x, int n) {

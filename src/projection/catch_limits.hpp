@@ -32,7 +32,10 @@ struct CatchLimitWork {
   explicit CatchLimitWork(const Cntrl& c);
   std::vector<double> x;        // limited fleets' F, then the objective value
   std::vector<double> z, s;     // total mortality and survival, [box a / box o][age]
-  std::size_t stride = 0;       // ages per box slot in z and s
+  std::size_t stride = 0;       // ages per box slot in z and s, rounded up to whole blocks of 4
+  std::vector<double> f_all;    // every fleet's F at the trial point, by fleet 1..G
+  std::vector<double> yhat;     // yields of the limited fleets at the trial point
+  bool avx2 = false;            // evaluate four ages at a time (same bits as one at a time)
   CatchSolveView view;
   SimplexWork simplex;
 };
@@ -41,7 +44,8 @@ struct CatchLimitWork {
 // limited fleets' F in increasing fleet order. Allocates nothing.
 double objective_f(RunContext& ctx, CatchLimitWork& work, int b, int y, const double* x, int n);
 
-// The same objective on a view prepared by prepare_catch_solve for box b and year y.
+// The same objective on a view prepared by prepare_catch_solve for box b and year y; four ages
+// at a time where work.avx2 is set (by default where the processor has AVX2 and FMA).
 double objective_f_prepared(CatchLimitWork& work, const double* x, int n);
 void prepare_catch_solve(RunContext& ctx, CatchLimitWork& work, int b, int y);
 

@@ -3,6 +3,7 @@
 #include "support/free_reader.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -121,7 +122,14 @@ bool parse_real(const std::string& s, double& v) {
     for (; i < s.size() && is_digit(s[i]); ++i, ++ed) t += s[i];
     if (ed == 0 || i != s.size()) return false;
   }
-  const double x = std::strtod(t.c_str(), nullptr);
+  // from_chars rounds as strtod does; out of range it leaves the value alone, and strtod gives
+  // its overflow and underflow results.
+  double x = 0.0;
+  const char* first = t.data();
+  const char* last = first + t.size();
+  if (*first == '+') ++first;
+  const auto res = std::from_chars(first, last, x);
+  if (res.ec != std::errc() || res.ptr != last) x = std::strtod(t.c_str(), nullptr);
   if (std::isinf(x)) return false;  // a finite text too large for a double
   v = x;
   return true;

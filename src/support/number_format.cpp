@@ -1,11 +1,12 @@
-// Fixed-format writers: the decimal digits come from snprintf, which rounds the exact binary
-// value correctly (ties to even), so every compiler and optimisation level writes the same text.
+// Fixed-format writers: the decimal digits come from std::to_chars with a precision, which rounds
+// the exact binary value correctly (ties to even) as printf does, so every compiler and
+// optimisation level writes the same text.
 #include "support/number_format.hpp"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace hake {
 
@@ -49,25 +50,27 @@ std::string exponent_form(double v, int width, int digits, char letter) {
     mant.assign(static_cast<std::size_t>(digits), '0');
   } else {
     // d.ddd...e+X holds the value rounded to `digits` significant digits; a carry such as
-    // 9.99995e4 -> "1.000e+05" is already folded into the exponent by snprintf.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, a);
-    const std::string s(buf);
+    // 9.99995e4 -> "1.000e+05" is already folded into the exponent by to_chars.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, digits - 1);
+    if (res.ec != std::errc()) return stars(width);  // more digits than any field holds
+    const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
     const std::size_t e = s.find('e');
     mant += s[0];
     for (std::size_t i = 2; i < e; ++i) mant += s[i];
-    exp10 = std::atoi(s.c_str() + e + 1) + 1;  // 0.dddd scales by one more power of ten
+    int x10 = 0;
+    std::from_chars(s.data() + e + 2, s.data() + s.size(), x10);
+    exp10 = (s[e + 1] == '-' ? -x10 : x10) + 1;  // 0.dddd scales by one more power of ten
   }
   // Negative zero is not negative: it is written as zero.
   std::string r = v < 0 ? "-0." : "0.";
   r += mant;
   const int ea = exp10 < 0 ? -exp10 : exp10;
-  char ebuf[16];
-  if (ea <= 99)
-    std::snprintf(ebuf, sizeof ebuf, "%c%c%02d", letter, exp10 < 0 ? '-' : '+', ea);
-  else
-    std::snprintf(ebuf, sizeof ebuf, "%c%03d", exp10 < 0 ? '-' : '+', ea);
-  r += ebuf;
+  if (ea <= 99) r += letter;
+  r += exp10 < 0 ? '-' : '+';
+  if (ea > 99) r += static_cast<char>('0' + ea / 100 % 10);
+  r += static_cast<char>('0' + ea / 10 % 10);
+  r += static_cast<char>('0' + ea % 10);
   if (static_cast<int>(r.size()) > width) return stars(width);
   return right_align(r, width);
 }
@@ -83,9 +86,10 @@ std::string format_f(double v, int width, int digits) {
   if (special(v, width, out)) return out;
   if (digits < 0) digits = 0;
   const bool neg = v < 0;  // a negative value that rounds to zero keeps its sign; -0.0 does not
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", digits, std::fabs(v));
-  std::string r = std::string(neg ? "-" : "") + buf;
+  char buf[700];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, digits);
+  if (res.ec != std::errc()) return stars(width);  // more digits than any field holds
+  std::string r = std::string(neg ? "-" : "") + std::string(buf, static_cast<std::size_t>(res.ptr - buf));
   // The leading zero of a value below one is dropped only when the field has no room for it.
   if (static_cast<int>(r.size()) > width) {
     const std::size_t z = neg ? 1 : 0;

@@ -254,8 +254,42 @@ TEST(Estimate, FirstPerturbedVertexUsesTheFirstDeviate) {
   const double z2 = rnorm(ref.ctx, ref.ctx.cntrl.seed);
   ASSERT_GE(rec.calls.size(), 3u);
   EXPECT_EQ(rec.calls[0], (std::vector<double>{2.0, 3.0}));
-  EXPECT_EQ(rec.calls[1], (std::vector<double>{2.0 * std::exp(0.5 * z1), 3.0}));
-  EXPECT_EQ(rec.calls[2], (std::vector<double>{2.0, 3.0 * std::exp(0.5 * z2)}));
+  EXPECT_EQ(rec.calls[1], (std::vector<double>{2.0 * exact_exp(0.5 * z1), 3.0}));
+  EXPECT_EQ(rec.calls[2], (std::vector<double>{2.0, 3.0 * exact_exp(0.5 * z2)}));
+}
+
+// An objective that gives the same value at the same point may have its known values reused:
+// the last result's value for the first vertex of the next simplex, and the values the simplex
+// keeps for its vertices instead of evaluating them again. Results, restarts and the random
+// stream are those of evaluating every time.
+TEST(Estimate, ReusingKnownValuesChangesOnlyTheNumberOfCalls) {
+  struct Case {
+    double (*f)(const double*, int);
+    double start[2];
+  };
+  const Case cases[] = {
+      {[](const double*, int) { return 42.0; }, {0.7, 1.3}},
+      {[](const double* x, int) { return (x[0] - 1.0) * (x[0] - 1.0) + 3.0 * (x[1] + 2.0) * (x[1] + 2.0); },
+       {0.5, -0.5}},
+      {[](const double* x, int) { return x[0] <= 0.0 ? 1e32 : std::fabs(std::log(x[0]) - 2.0) + x[1] * x[1]; },
+       {2.0, 0.25}},
+  };
+  for (const Case& c : cases) {
+    Ctx plain(-7), reusing(-7);
+    SimplexWork wp(2), wr(2);
+    wr.reuse_known_values = true;
+    int calls_plain = 0, calls_reusing = 0;
+    auto fp = [&](const double* x, int n) { ++calls_plain; return c.f(x, n); };
+    auto fr = [&](const double* x, int n) { ++calls_reusing; return c.f(x, n); };
+    double xp[3] = {c.start[0], c.start[1], 0.0}, xr[3] = {c.start[0], c.start[1], 0.0};
+    estimate(plain.ctx, fp, xp, 2, wp, kRestartLimit);
+    estimate(reusing.ctx, fr, xr, 2, wr, kRestartLimit);
+    for (int j = 0; j < 3; ++j) EXPECT_TRUE(same_bits(xp[j], xr[j])) << j;
+    EXPECT_EQ(wp.restarts, wr.restarts);
+    // Per restart the n+1 re-evaluations go, and after the first the unperturbed vertex's one.
+    EXPECT_EQ(calls_plain - calls_reusing, wp.restarts * 3 + (wp.restarts - 1));
+    EXPECT_EQ(rnorm(plain.ctx, plain.ctx.cntrl.seed), rnorm(reusing.ctx, reusing.ctx.cntrl.seed));
+  }
 }
 
 // Values spread over many orders of magnitude, so no three restarts ever agree.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "projection/catch_limits.hpp"
+#include "support/cpu_features.hpp"
 #include "projection_fixture.hpp"
 
 namespace hake {
@@ -110,6 +111,39 @@ TEST_F(CatchLimits, ObjectiveTwoBoxesMixesTheOtherBoxAndSexSpecificAddsItsYield)
     const double x[] = {0.35};
     const double y = yield(1, 1, {0.35}, 4, sr_box > 0), d = y - 200.0;
     EXPECT_NEAR(objective_f(h->ctx, wk, 1, 4, x, 1), d * d, 1e-10 * (y * y + 4e4)) << sr_box;
+  }
+}
+
+// Four ages at a time gives the bits of one age at a time: age counts that fill no whole block,
+// an unlimited fleet in Z, and the other sex's ages added after the first sex's.
+TEST_F(CatchLimits, ObjectiveFourAgesAtATimeHasTheBitsOfOneAtATime) {
+  if (!has_avx2_fma()) GTEST_SKIP() << "no AVX2 and FMA here";
+  struct Case {
+    int n_box, a1, a2, g1, sr_box;
+    std::vector<int> limited;
+  };
+  const Case cases[] = {{1, 1, 1, 1, 0, {1}},  {1, 1, 6, 3, 0, {1, 3}}, {1, 0, 90, 1, 0, {1}},
+                        {1, 2, 9, 2, 0, {2}},  {2, 1, 5, 1, 1, {1}},     {2, 1, 7, 2, 3, {1, 2}}};
+  for (const Case& k : cases) {
+    setup(k.n_box, k.a1, k.a2, k.g1, k.n_box == 2 ? k.g1 : 0, k.sr_box);
+    Statistics& st = h->ctx.stats;
+    for (int g = 1; g <= k.g1; ++g) st.f_apical(1, g, 4) = 0.05 * g;
+    for (int g : k.limited) {
+      st.signal(1, g) = 1;
+      st.tac(1, g, 4) = 50.0 * g;
+    }
+    CatchLimitWork wk(h->ctx.cntrl);
+    prepare_catch_solve(h->ctx, wk, 1, 4);
+    const int n = static_cast<int>(k.limited.size());
+    for (double f : {1e-9, 0.013, 0.2, 0.7315, 1.9, 6.0, 40.0}) {
+      const std::vector<double> x(static_cast<std::size_t>(n), f);
+      wk.avx2 = true;
+      const double four = objective_f_prepared(wk, x.data(), n);
+      wk.avx2 = false;
+      const double one = objective_f_prepared(wk, x.data(), n);
+      EXPECT_TRUE(same_bits(four, one)) << k.a1 << ".." << k.a2 << " F " << f << ": " << four
+                                        << " against " << one;
+    }
   }
 }
 

@@ -1,0 +1,81 @@
+// exp with the same bits on every machine and from every compiler. The argument is reduced to
+// k/128 + r with |r| <= ln 2/256, exp(r) - 1 comes from a degree-5 polynomial and 2^(k/128)
+// from a table; every multiply-add is fused on purpose (std::fma), so a processor without FMA
+// instructions gives the same bits, only more slowly. The bits are those of the C library's exp
+// on x86-64 processors with FMA, which the tables and summaries were first computed with.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace hake {
+
+// exp(x), correctly rounded in all but rare cases (error below 0.52 ulp); the exported form,
+// dispatched once to hardware FMA where the processor has it.
+double exact_exp(double x);
+
+namespace exp_detail {
+
+constexpr double kInvLn2N = 0x1.71547652b82fep0 * 128;  // 128 / ln 2
+constexpr double kShift = 0x1.8p52;  // adding it rounds to an integer held in the low bits
+constexpr double kNegLn2HiN = -0x1.62e42fefa0000p-8;  // -ln 2 / 128: high part, exact products
+constexpr double kNegLn2LoN = -0x1.cf79abc9e3b3ap-47;  // and the rest
+// exp(r) - 1 - r ~ r^2 (C2 + r C3) + r^4 (C4 + r C5) on |r| <= ln 2/256.
+constexpr double kC2 = 0x1.ffffffffffdbdp-2;
+constexpr double kC3 = 0x1.555555555543cp-3;
+constexpr double kC4 = 0x1.55555cf172b91p-5;
+constexpr double kC5 = 0x1.1111167a4d017p-7;
+constexpr unsigned kTopTiny = 0x3c9;   // biased exponent of 2^-54: below it exp(x) is 1 + x
+constexpr unsigned kTopLarge = 0x408;  // of 512: from there the scale may leave the range
+
+// For k = 0..127: bits of T(k) and bits of H(k) less k << 45, with 2^(k/128) = H(k) (1 + T(k)).
+extern const std::uint64_t kTable[256];
+
+// Arguments outside the main range: |x| < 2^-54, |x| >= 512, infinities and NaN.
+double exp_outside(double x);
+
+inline double from_bits(std::uint64_t u) {
+  double d;
+  std::memcpy(&d, &u, sizeof d);
+  return d;
+}
+inline std::uint64_t to_bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+inline unsigned abs_top(double x) { return static_cast<unsigned>(to_bits(x) >> 52) & 0x7ffu; }
+
+struct Reduced {
+  double tmp;           // 2^(k/128) exp(r) = scale (1 + tmp)
+  std::uint64_t sbits;  // bits of scale = 2^(k/128), exponent of k/128 included
+  std::uint64_t ki;     // k, in the low bits
+};
+
+[[gnu::always_inline]] inline Reduced reduce(double x) {
+  double kd = std::fma(kInvLn2N, x, kShift);
+  const std::uint64_t ki = to_bits(kd);
+  kd -= kShift;
+  const double r = std::fma(kd, kNegLn2LoN, std::fma(kd, kNegLn2HiN, x));
+  const std::uint64_t idx = 2 * (ki % 128);
+  const double tail = from_bits(kTable[idx]);
+  const std::uint64_t sbits = kTable[idx + 1] + (ki << 45);
+  const double r2 = r * r;
+  const double tmp =
+      std::fma(r2 * r2, std::fma(r, kC5, kC4), std::fma(r2, std::fma(r, kC3, kC2), tail + r));
+  return {tmp, sbits, ki};
+}
+
+// The body for the kernels that compile it into their own instruction-set variants.
+[[gnu::always_inline]] inline double exp_inline(double x) {
+  if (abs_top(x) - kTopTiny >= kTopLarge - kTopTiny) [[unlikely]]
+    return exp_outside(x);
+  const Reduced rd = reduce(x);
+  const double scale = from_bits(rd.sbits);
+  return std::fma(scale, rd.tmp, scale);
+}
+
+}  // namespace exp_detail
+
+}  // namespace hake

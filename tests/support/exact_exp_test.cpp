@@ -1,0 +1,78 @@
+// exact_exp against stored bits of the C library's FMA exp: on the dispatched path and on the
+// portable path (fused multiply-adds through the library), which must agree bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/exact_exp.hpp"
+
+namespace hake {
+namespace {
+
+using exp_detail::from_bits;
+using exp_detail::to_bits;
+
+// Compiled without target options: std::fma goes through the library, as on a processor
+// without FMA instructions.
+double portable_exp(double x) { return exp_detail::exp_inline(x); }
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> stored_pairs() {
+  std::ifstream in(std::string(HAKE_SOURCE_DIR) + "/tests/support/exp_pairs.txt");
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::uint64_t x = 0, y = 0;
+    s >> std::hex >> x >> y;
+    pairs.emplace_back(x, y);
+  }
+  return pairs;
+}
+
+TEST(ExactExp, StoredPairsOfTheFmaVariantOnBothPaths) {
+  const auto pairs = stored_pairs();
+  ASSERT_GT(pairs.size(), 2000u);
+  int wrong_dispatched = 0, wrong_portable = 0;
+  for (const auto& [xb, yb] : pairs) {
+    const double x = from_bits(xb);
+    if (to_bits(exact_exp(x)) != yb) {
+      if (++wrong_dispatched <= 5) ADD_FAILURE() << "exact_exp(" << std::hexfloat << x << ")";
+    }
+    if (to_bits(portable_exp(x)) != yb) {
+      if (++wrong_portable <= 5) ADD_FAILURE() << "portable exp(" << std::hexfloat << x << ")";
+    }
+  }
+  EXPECT_EQ(wrong_dispatched, 0);
+  EXPECT_EQ(wrong_portable, 0);
+}
+
+TEST(ExactExp, ArgumentsOutsideTheTableRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double x;
+    double expected;
+  };
+  const Case cases[] = {
+      {0.0, 1.0},           {-0.0, 1.0},          {0x1p-60, 1.0},  {-0x1p-60, 1.0},
+      {inf, inf},           {-inf, 0.0},          {710.0, inf},    {1e300, inf},
+      {-746.0, 0.0},        {-1e300, 0.0},        {-1e32, 0.0},    {709.0, 0x1.d422d2be5dc9bp+1022},
+      {-744.0, 0x1p-1073},  // subnormal result
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_bits(exact_exp(c.x)), to_bits(c.expected)) << std::hexfloat << c.x;
+    EXPECT_EQ(to_bits(portable_exp(c.x)), to_bits(c.expected)) << std::hexfloat << c.x;
+  }
+  EXPECT_FALSE(std::signbit(exact_exp(-1e300)));
+  EXPECT_TRUE(std::isnan(exact_exp(std::numeric_limits<double>::quiet_NaN())));
+}
+
+}  // namespace
+}  // namespace hake
