@@ -91,7 +91,8 @@ std::vector<std::string> unit_warnings(const RunData& run, const Settings& s) {
     const std::string tag = box_tag(run, box.box);
     const std::vector<double> ssb = assessment_values(run, box.classes[kSsbio]);
     if (!ssb.empty()) {
-      const auto [lo, hi] = std::minmax_element(ssb.begin(), ssb.end());
+      const auto range = std::minmax_element(ssb.begin(), ssb.end());
+      const auto lo = range.first, hi = range.second;
       const auto level = [&](const char* name, double v) {
         if (std::isnan(v)) return;
         if (v > *hi)
