@@ -52,22 +52,21 @@ class ProjectedStock : public ::testing::Test {
     status = std::system(cmd.c_str());
   }
   static void write_stock(const ScratchDir& d, int boots) {
-    const ScratchDir* dir = &d;
-    dir->write("proj.ctl", control_text(boots));
-    dir->write("proj.scn", scenarios());
-    dir->write("naa.txt", " 1 2001 1000 700 450 600\n 1 2002 1010 680 435 575\n 1 2003 1020 660 420 550\n");
-    dir->write("faa.txt", " 1 2001 0.1 0.25 0.3 0.3\n 1 2002 0.1 0.25 0.3 0.3\n 1 2003 0.1 0.25 0.3 0.3\n");
+    d.write("proj.ctl", control_text(boots));
+    d.write("proj.scn", scenarios());
+    d.write("naa.txt", " 1 2001 1000 700 450 600\n 1 2002 1010 680 435 575\n 1 2003 1020 660 420 550\n");
+    d.write("faa.txt", " 1 2001 0.1 0.25 0.3 0.3\n 1 2002 0.1 0.25 0.3 0.3\n 1 2003 0.1 0.25 0.3 0.3\n");
     std::string w;
     for (int g = 0; g <= 1; ++g)
       for (int y = 2001; y <= 2003; ++y)
         w += " 1 " + std::to_string(g) + " " + std::to_string(y) + " 0.2 0.5 0.9 1.4\n";
-    dir->write("waa.txt", w);
-    dir->write("caa.txt", " 1 1 2001 80 140 110 150\n 1 1 2002 80 140 110 150\n 1 1 2003 80 140 110 150\n");
-    dir->write("discard.txt", " 1 1 2001 0 0 0 0\n 1 1 2002 0 0 0 0\n 1 1 2003 0 0 0 0\n");
-    dir->write("m.txt", " 1 0.2 0.2 0.2 0.2\n");
-    dir->write("selmod.txt", " 1 1 0.5 1 1 1\n");
-    dir->write("sr.txt", " 1 0 1000 0.0 0.0 0.0 0.0\n");
-    dir->write("answers.txt", "proj.ctl\n");
+    d.write("waa.txt", w);
+    d.write("caa.txt", " 1 1 2001 80 140 110 150\n 1 1 2002 80 140 110 150\n 1 1 2003 80 140 110 150\n");
+    d.write("discard.txt", " 1 1 2001 0 0 0 0\n 1 1 2002 0 0 0 0\n 1 1 2003 0 0 0 0\n");
+    d.write("m.txt", " 1 0.2 0.2 0.2 0.2\n");
+    d.write("selmod.txt", " 1 1 0.5 1 1 1\n");
+    d.write("sr.txt", " 1 0 1000 0.0 0.0 0.0 0.0\n");
+    d.write("answers.txt", "proj.ctl\n");
   }
   static void TearDownTestSuite() {
     delete dir;
