@@ -433,8 +433,10 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     out << "criterion: " << c.criterion() << "\n";
     out.flush();
 
-    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
+    // Before the program is first started (its version is asked below), so that a stop from
+    // then on is caught and ends the search as it should.
     const StopSignals stop_signals;
+    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
     TrialRunner runner(run, rs);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;
