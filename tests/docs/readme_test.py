@@ -68,8 +68,9 @@ def main():
                 print(f'README.md:{line}: skipped: R or the package hakecastr in '
                       f'{r_lib or "(no --r-lib)"} is missing')
                 continue
-            cmd = re.sub(r'(\$PWD/)?build/gcc', lambda m: build, text)
-            cmd = cmd.replace('/tmp/', tmp + '/')
+            # Scratch paths first: the build folder itself may lie under /tmp (a fresh clone).
+            cmd = text.replace('/tmp/', tmp + '/')
+            cmd = re.sub(r'(\$PWD/)?build/gcc', lambda m: build, cmd)
             if r_lib:
                 cmd = re.sub(r'(\$PWD/)?build/r-lib', lambda m: r_lib, cmd)
             run += 1
