@@ -58,24 +58,34 @@ std::string value_text(double v) {
   return std::string(buf, r.ptr);
 }
 
-Judgement judge(const Criterion& c, const std::vector<report::RiskRow>& rows, int scenario) {
+std::string measure_text(const Criterion& c) {
+  switch (c.kind) {
+    case Criterion::Kind::Risk: return "P(SSB < Blim)";
+    case Criterion::Kind::Rebuild: return "P(SSB >= Bpa)";
+    case Criterion::Kind::PStar: return "P(Fbar > FMSY)";
+  }
+  return "";
+}
+
+Judgement judge(const Criterion& c, const std::vector<YearCount>& counts) {
   Judgement j;
   j.pass = true;
   bool first = true;
-  for (const report::RiskRow& r : rows) {
-    if (r.scenario != scenario || r.year < c.first || r.year > c.last) continue;
-    const report::Probability& p = c.kind == Criterion::Kind::Risk ? r.below_blim : r.below_bpa;
+  const bool rebuild = c.kind == Criterion::Kind::Rebuild;
+  for (const YearCount& y : counts) {
+    if (y.year < c.first || y.year > c.last) continue;
+    const report::Probability& p = y.p;
     if (!p.defined())
-      throw Fatal({"ERROR: no bootstrap run has a spawning stock to count in year index " +
-                   std::to_string(r.year) + ": the criterion needs bootstrap runs"});
-    const double v = c.kind == Criterion::Kind::Risk ? p.value() : 1.0 - p.value();
-    const bool pass = c.kind == Criterion::Kind::Risk ? risk_passes(p.hits, p.used, c.prob)
-                                                      : rebuild_passes(p.used - p.hits, p.used, c.prob);
+      throw Fatal({"ERROR: no bootstrap run has " +
+                   std::string(c.kind == Criterion::Kind::PStar ? "an Fbar" : "a spawning stock") +
+                   " to count in year index " + std::to_string(y.year) + ": the criterion needs bootstrap runs"});
+    const double v = rebuild ? 1.0 - p.value() : p.value();
+    const bool pass = rebuild ? rebuild_passes(p.used - p.hits, p.used, c.prob) : risk_passes(p.hits, p.used, c.prob);
     // Where it binds: the worst year, the first one on a tie.
-    const bool worse = c.kind == Criterion::Kind::Risk ? v > j.value : v < j.value;
+    const bool worse = rebuild ? v < j.value : v > j.value;
     if (first || worse) {
       j.value = v;
-      j.year = r.year;
+      j.year = y.year;
       j.runs = p.used;
     }
     first = false;
@@ -83,6 +93,31 @@ Judgement judge(const Criterion& c, const std::vector<report::RiskRow>& rows, in
   }
   if (first) throw Fatal({"ERROR: no projection year to judge"});
   return j;
+}
+
+Judgement judge(const Criterion& c, const std::vector<report::RiskRow>& rows, int scenario) {
+  std::vector<YearCount> counts;
+  for (const report::RiskRow& r : rows)
+    if (r.scenario == scenario)
+      counts.push_back({r.year, c.kind == Criterion::Kind::Risk ? r.below_blim : r.below_bpa});
+  return judge(c, counts);
+}
+
+std::vector<YearCount> fbar_counts(const report::ClassTable& fbart, int scenario, int first, int last,
+                                   double fmsy) {
+  std::vector<YearCount> counts;
+  for (int y = first; y <= last; ++y) {
+    YearCount c;
+    c.year = y;
+    for (int k = 1; k < fbart.runs; ++k) {
+      const double f = fbart.value(scenario, k, y - 1);
+      if (std::isnan(f)) continue;
+      ++c.p.used;
+      if (f > fmsy) ++c.p.hits;
+    }
+    counts.push_back(c);
+  }
+  return counts;
 }
 
 bool settled(double lo, double hi, double scale, double precision) {
@@ -118,7 +153,7 @@ SearchResult run_search(const SearchSettings& settings, const Criterion& criteri
   SearchResult res;
   const bool catches = settings.vary == Vary::Catch;
   const std::string noun = catches ? "catch" : "F";
-  const std::string what = criterion.kind == Criterion::Kind::Risk ? "P(SSB < Blim)" : "P(SSB >= Bpa)";
+  const std::string what = measure_text(criterion);
   const double top = catches ? kCapOnly : settings.f_max;
 
   std::vector<double> values{0.0, top};

@@ -22,15 +22,20 @@ struct Criterion {
   enum class Kind {
     Risk,     // P(SSB < level) at most prob in every year first..last
     Rebuild,  // P(SSB >= level) at least prob in every year first..last
+    PStar,    // P(total Fbar > level) at most prob in every year first..last
   };
   Kind kind = Kind::Risk;
-  double level = 0.0;      // Blim or Bpa, in the unit of the SSBIO tables
+  double level = 0.0;      // Blim or Bpa, in the unit of the SSBIO tables; FMSY for PStar
   double prob = 0.0;       // a fraction
   int first = 0, last = 0; // year indices judged, inclusive
 };
 
-// One trial judged: the criterion value where it binds (the largest P(SSB < Blim), or the
-// smallest P(SSB >= Bpa), over the years; the first such year on a tie) and whether it passes.
+// What the criterion counts, for messages: "P(SSB < Blim)", "P(SSB >= Bpa)" or "P(Fbar > FMSY)".
+std::string measure_text(const Criterion& c);
+
+// One trial judged: the criterion value where it binds (the largest P(SSB < Blim) or
+// P(Fbar > FMSY), or the smallest P(SSB >= Bpa), over the years; the first such year on a tie)
+// and whether it passes.
 struct Judgement {
   double value = std::numeric_limits<double>::quiet_NaN();
   int year = 0;  // year index
@@ -38,9 +43,24 @@ struct Judgement {
   bool pass = false;
 };
 
+// The bootstrap runs of one year counted against the criterion's level.
+struct YearCount {
+  int year = 0;  // year index
+  report::Probability p;  // hits: runs on the wrong side of the level (below it for Rebuild)
+};
+
+// Judges one scenario from its yearly counts (years outside first..last are skipped). Throws
+// Fatal when a judged year has no bootstrap run to count.
+Judgement judge(const Criterion& c, const std::vector<YearCount>& counts);
+
 // Judges scenario `scenario` from the report's risk rows (computed with the criterion's level
-// as Blim for Risk, as Bpa for Rebuild). Throws Fatal when a year has no bootstrap run to count.
+// as Blim for Risk, as Bpa for Rebuild).
 Judgement judge(const Criterion& c, const std::vector<report::RiskRow>& rows, int scenario);
+
+// Counts, for every year first..last of scenario `scenario`, the bootstrap runs of an FBART
+// table whose Fbar is above `fmsy` (runs without a number are not counted).
+std::vector<YearCount> fbar_counts(const report::ClassTable& fbart, int scenario, int first, int last,
+                                   double fmsy);
 
 // What a program run tells about one trial value.
 struct TrialResult {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "report/report.hpp"
+#include "report/settings.hpp"
 #include "report/text.hpp"
 #include "search/trial_run.hpp"
 #include "support/fatal.hpp"
@@ -79,9 +81,7 @@ struct Context {
   std::string program, answers_source;
   double seconds = 0;
   std::string noun() const { return opt.vary == Vary::Catch ? "catch" : "F"; }
-  std::string measure() const {
-    return crit.kind == Criterion::Kind::Risk ? "P(SSB < Blim)" : "P(SSB >= Bpa)";
-  }
+  std::string measure() const { return measure_text(crit); }
   std::string what_varies() const {
     const std::string years = calendar_range(run, run.last_assessment + varied.from, run.years);
     const std::string where = "box " + std::to_string(opt.box) + ", fleet " + std::to_string(opt.fleet);
@@ -97,12 +97,17 @@ struct Context {
     if (crit.kind == Criterion::Kind::Risk)
       return "P(SSB < " + value_text(crit.level) + ") at most " + pct(crit.prob) + " in every year " +
              calendar_range(run, crit.first, crit.last);
+    if (crit.kind == Criterion::Kind::PStar)
+      return "P(Fbar(" + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) + ") > " +
+             value_text(crit.level) + ") at most " + pct(crit.prob) + " in every year " +
+             calendar_range(run, crit.first, crit.last);
     return "P(SSB >= " + value_text(crit.level) + ") at least " + pct(crit.prob) + " in " +
            std::to_string(run.calendar(crit.first)) + " and every year after it";
   }
   std::string criterion() const {
-    return "the largest value with " + condition() + " (spawning stock of box " + std::to_string(opt.box) +
-           ", counted over the bootstrap runs)";
+    return "the largest value with " + condition() +
+           (crit.kind == Criterion::Kind::PStar ? " (total Fbar of box " : " (spawning stock of box ") +
+           std::to_string(opt.box) + ", counted over the bootstrap runs)";
   }
   std::string year(int index) const { return index > 0 ? std::to_string(run.calendar(index)) : "NA"; }
 };
@@ -141,7 +146,7 @@ std::string result_csv(const Context& c, const SearchResult& r) {
 std::string trial_words(const Context& c, const Trial& t) {
   const double v = t.result.judged.value;
   // No run on the wrong side in any year: no single year binds.
-  const bool clear = c.crit.kind == Criterion::Kind::Risk ? v == 0.0 : v == 1.0;
+  const bool clear = c.crit.kind == Criterion::Kind::Rebuild ? v == 1.0 : v == 0.0;
   const std::string where = clear ? "every year " + calendar_range(c.run, c.crit.first, c.crit.last)
                                   : c.year(t.result.judged.year);
   return c.measure() + " = " + prob_text(v) + " in " + where + " (" + std::to_string(t.result.judged.runs) +
@@ -216,8 +221,12 @@ void usage(std::ostream& os) {
         "        P(SSB < V) at most P in every year Y1-Y2 (default: --from-year to the end)\n"
         "  --bpa V --prob P --by-year Y\n"
         "        P(SSB >= V) at least P in year Y and every year after it\n"
-        "  V is in the unit of the SSBIO tables; P a fraction (0.05) or a percentage (5%);\n"
-        "  probabilities are counted over the usable bootstrap runs, as hakecast-report does.\n"
+        "  --fbar A1-A2 --fmsy V --pstar P [--years Y1-Y2]\n"
+        "        P(total Fbar over ages A1-A2 > V) at most P in every year Y1-Y2 (default:\n"
+        "        --from-year to the end); catch limits only (not with --vary f)\n"
+        "  Blim and Bpa are in the unit of the SSBIO tables; P a fraction (0.05) or a\n"
+        "  percentage (5%); probabilities are counted over the usable bootstrap runs, as\n"
+        "  hakecast-report does.\n"
         "\n"
         "What varies:\n"
         "  --vary catch|f     a constant catch limit (default) or a constant F limit\n"
@@ -283,7 +292,8 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     } else {
       static const char* const kNeedValue[] = {"--blim", "--risk", "--years", "--bpa", "--prob", "--by-year",
                                               "--vary", "--box", "--fleet", "--from-year", "--f-cap", "--f-max",
-                                              "--precision", "--per-run", "--program", "--answers", "--out"};
+                                              "--precision", "--per-run", "--program", "--answers", "--out",
+                                              "--fbar", "--fmsy", "--pstar"};
       bool known = false;
       for (const char* k : kNeedValue) known = known || arg == k;
       if (!known) bad("unknown option '" + arg + "' (see --help)");
@@ -308,6 +318,15 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     } else if (arg == "--prob") {
       o.prob = probability_option(arg, value);
       have_prob = true;
+    } else if (arg == "--fbar") {
+      const std::array<int, 2> ages = report::parse_age_range(arg, value);
+      o.fbar_first = ages[0];
+      o.fbar_last = ages[1];
+      o.have_fbar = true;
+    } else if (arg == "--fmsy") {
+      o.fmsy = positive_option(arg, value);
+    } else if (arg == "--pstar") {
+      o.pstar = probability_option(arg, value);
     } else if (arg == "--by-year") {
       o.by_year = whole_option(arg, value);
     } else if (arg == "--vary") {
@@ -344,7 +363,17 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     }
   }
   if (o.control.empty()) bad("no control file given (see --help)");
-  if (o.have_blim == o.have_bpa) bad("give one criterion: --blim V --risk P, or --bpa V --prob P --by-year Y");
+  const bool have_pstar = o.pstar >= 0.0;
+  if (static_cast<int>(o.have_blim) + static_cast<int>(o.have_bpa) + static_cast<int>(have_pstar) != 1)
+    bad("give one criterion: --blim V --risk P, --bpa V --prob P --by-year Y, or --fbar A1-A2 --fmsy V --pstar P");
+  if (have_pstar && (!o.have_fbar || o.fmsy == 0.0))
+    bad("--pstar needs --fbar A1-A2 and --fmsy V: P(Fbar over A1-A2 > V) at most P");
+  if (!have_pstar && (o.have_fbar || o.fmsy != 0.0)) bad("--fbar and --fmsy go with --pstar");
+  if (have_pstar && o.vary == Vary::F)
+    bad("--pstar judges the F that a catch limit gives; with --vary f the F is set, not found: use --vary catch");
+  if (have_pstar && (have_prob || o.by_year != 0)) bad("--prob and --by-year go with --bpa, not --pstar");
+  if (have_pstar && have_risk) bad("--risk goes with --blim; --pstar is the probability of the Fbar criterion");
+  if (have_pstar && o.pstar >= 1.0) bad("--pstar 1 is always met: give a probability below 1");
   if (o.have_blim && !have_risk) bad("--blim needs --risk P, the largest probability of SSB below it");
   if (o.have_blim && (have_prob || o.by_year != 0)) bad("--prob and --by-year go with --bpa, not --blim");
   if (o.have_bpa && (!have_prob || o.by_year == 0))
@@ -393,7 +422,20 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     const int from = opt.from_year == 0 ? first_proj : projection_index("--from-year", opt.from_year);
     varied.from = from - run.last_assessment;
     Criterion crit;
-    if (opt.have_blim) {
+    if (opt.pstar >= 0.0) {
+      for (int b = 1; b <= run.n_box; ++b) {
+        const std::size_t bi = static_cast<std::size_t>(b - 1);
+        if (opt.fbar_first < run.first_age[bi] || opt.fbar_last > run.last_age[bi])
+          bad("--fbar " + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) +
+              ": the ages are not all ages of box " + std::to_string(b) + ", which has ages " +
+              std::to_string(run.first_age[bi]) + " to " + std::to_string(run.last_age[bi]));
+      }
+      crit.kind = Criterion::Kind::PStar;
+      crit.level = opt.fmsy;
+      crit.prob = opt.pstar;
+      crit.first = opt.years_first == 0 ? from : projection_index("--years", opt.years_first);
+      crit.last = opt.years_last == 0 ? run.years : projection_index("--years", opt.years_last);
+    } else if (opt.have_blim) {
       crit.kind = Criterion::Kind::Risk;
       crit.level = opt.blim;
       crit.prob = opt.risk;
@@ -436,7 +478,10 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     // Before the program is first started (its version is asked below), so that a stop from
     // then on is caught and ends the search as it should.
     const StopSignals stop_signals;
-    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
+    std::vector<std::string> arguments;
+    if (crit.kind == Criterion::Kind::PStar)
+      arguments = {"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)};
+    RunnerSettings rs{program, arguments, answers, varied, crit, opt.keep_work, is_release_201(program)};
     TrialRunner runner(run, rs);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;

@@ -23,6 +23,9 @@ struct Options {
   double blim = 0, risk = -1, bpa = 0, prob = -1;
   int years_first = 0, years_last = 0;  // calendar; 0 = from the first varied year to the end
   int by_year = 0;
+  bool have_fbar = false;
+  int fbar_first = 0, fbar_last = 0;
+  double fmsy = 0, pstar = -1;
   double precision = 0.01;
   int per_run = 4;
   bool keep_work = false;

@@ -149,6 +149,10 @@ RunFolder read_run_folder(const std::string& control_path) {
     run.n_box = c.n_box;
     run.n_loops = c.n_loops;
     run.gears = {c.n_gears(1), c.n_gears(2)};
+    for (int b = 1; b <= c.n_box; ++b) {
+      run.first_age[static_cast<std::size_t>(b - 1)] = c.age(1, b);
+      run.last_age[static_cast<std::size_t>(b - 1)] = c.age(2, b);
+    }
     run.first_calendar = c.year(YearSlot::kFirstCalendar);
     run.last_assessment = c.year(YearSlot::kLastData);
     run.years = c.year(YearSlot::kLast);
@@ -344,6 +348,9 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
 
   // Standard input is a file, so a question the answers do not cover meets its end and the
   // program stops instead of waiting.
+  std::vector<char*> argv{settings_.program.data()};
+  for (std::string& a : settings_.arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) fail({"ERROR: cannot start " + settings_.program + ": " + std::strerror(errno)});
   if (pid == 0) {
@@ -352,7 +359,7 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     if (::chdir(work_.c_str()) != 0 || in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
         ::dup2(out, 2) < 0)
       ::_exit(126);
-    ::execl(settings_.program.c_str(), settings_.program.c_str(), static_cast<char*>(nullptr));
+    ::execv(settings_.program.c_str(), argv.data());
     ::_exit(127);
   }
   // Polled, so that a stop signal at any moment ends the program run too.
@@ -423,18 +430,24 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
   if (box.boots() < 1)
     fail({"ERROR: the run has no usable bootstrap run: the probabilities of the criterion are counted "
           "over them"});
+  const Criterion& crit = settings_.criterion;
+  const bool fishing = crit.kind == Criterion::Kind::PStar;
+  if (fishing && !box.has_advice)
+    fail({"ERROR: program run " + tag + " wrote no FBART table: the Fbar criterion needs a program that takes "
+          "--fbar"});
   report::Levels levels;
-  if (settings_.criterion.kind == Criterion::Kind::Risk)
-    levels.blim = settings_.criterion.level;
-  else
-    levels.bpa = settings_.criterion.level;
-  const std::vector<report::RiskRow> rows = report::risk_rows(data, box, levels);
+  if (crit.kind == Criterion::Kind::Risk)
+    levels.blim = crit.level;
+  else if (crit.kind == Criterion::Kind::Rebuild)
+    levels.bpa = crit.level;
+  const std::vector<report::RiskRow> rows = fishing ? std::vector<report::RiskRow>{} : report::risk_rows(data, box, levels);
   std::vector<TrialResult> results;
   const int first = run_.last_assessment + varied.from;
   for (int s = 1; s <= static_cast<int>(values.size()); ++s) {
     TrialResult r;
     try {
-      r.judged = judge(settings_.criterion, rows, s);
+      r.judged = fishing ? judge(crit, fbar_counts(box.classes[report::kFbarT], s, crit.first, crit.last, crit.level))
+                         : judge(crit, rows, s);
     } catch (const Fatal& e) {
       fail(e.lines());
     }

@@ -21,6 +21,7 @@ struct RunFolder {
   int first_calendar = 0;   // calendar year of year index 1
   int last_assessment = 0;  // year index
   int years = 0;            // last projection year index
+  std::array<int, 2> first_age{}, last_age{};  // ages of each box
   std::string scenario_name;             // as the control file names it
   std::vector<std::string> named_files;  // every input file it names, as named
   // Scenario 1 of the scenario file: [box-1][fleet-1][projection year-1].
@@ -90,6 +91,7 @@ struct Interrupted {
 
 struct RunnerSettings {
   std::string program;
+  std::vector<std::string> arguments;  // given to the program ("--fbar A1-A2" for an Fbar criterion)
   std::vector<std::string> answers;  // the user's, as read
   VariedFleet varied;
   Criterion criterion;

@@ -70,19 +70,22 @@ double worst(const std::vector<std::vector<double>>& runs, const Criterion& c) {
 }
 bool passes(double w, const Criterion& c) { return c.risk ? w <= c.prob + 1e-12 : w >= c.prob - 1e-12; }
 
-// Runs new-hakecast on the stock with the given scenarios and returns the bootstrap SSB.
+// Runs new-hakecast on the stock with the given scenarios and returns the bootstrap runs of a
+// year table (SSB unless another is named, with the program's arguments it needs).
 std::vector<std::vector<std::vector<double>>> project(const std::vector<std::string>& scenarios,
-                                                      const std::map<std::string, std::string>& extra = {}) {
+                                                      const std::map<std::string, std::string>& extra = {},
+                                                      const std::string& table = "SSBIO-1.OUT",
+                                                      const std::vector<std::string>& args = {}) {
   ScratchDir s("search-check", ScratchDir::Use::kProgram);
   s.write(search_stock_files());
   std::string scn = std::to_string(scenarios.size()) + "\n";
   for (const auto& x : scenarios) scn += x;
   s.write("proj.scn", scn);
   s.write(extra);
-  const RunResult r = s.run(HAKE_NEW_EXE, "stock.ctl\n");
+  const RunResult r = s.run(HAKE_NEW_EXE, args, "stock.ctl\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(s.exists("RUN-INCOMPLETE"));
-  auto ssb = bootstrap_ssb(s.read("SSBIO-1.OUT"));
+  auto ssb = bootstrap_values(s.read(table));
   if (extra.count("proj.scn") == 0) {
     EXPECT_EQ(ssb.size(), scenarios.size());
   }
@@ -168,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "--blim 1.6 --risk 0.05 --years 2008-2012 --from-year 2006 --precision 0.02 --per-run 3",
                   false, {true, 1.6, 0.05, 2008, 2012}, 0.02, 2006}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// P*: the largest catch with P(Fbar2-4 > FMSY) at most P in every year; the Fbar of both the
+// value found and the next one tried counted here from the program's own FBART table.
+TEST(SearchPStar, CatchFoundKeepsFbarAboveFmsyRareEnoughAndTheNextDoesNot) {
+  const double fmsy = 0.25, pstar = 0.2;
+  ScratchDir dir("search", ScratchDir::Use::kProgram);
+  dir.write(search_stock_files());
+  const RunResult r = run_search_tool(dir, "--fbar 2-4 --fmsy 0.25 --pstar 20% --per-run 3");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("P(Fbar(2-4) > 0.25) at most 20% in every year 2004-2012"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("P(Fbar > FMSY)"), std::string::npos) << r.out;
+  const auto row = csv_row(dir.read("search/result.csv"), 1);
+  ASSERT_EQ(row.size(), 8u);
+  const double value = std::stod(row[3]), next = std::stod(row[6]);
+  EXPECT_LE(next - value, 0.01 * value);
+
+  const auto fbar = project({trial(value, 2.0), trial(next, 2.0)}, {}, "FBART-1.OUT", {"--fbar", "2-4"});
+  ASSERT_EQ(fbar.size(), 2u);
+  const auto worst_share = [&](const std::vector<std::vector<double>>& runs) {
+    double w = 0;
+    for (int y = 0; y < kProjectionYears; ++y) {
+      int above = 0;
+      for (const auto& run : runs) above += run[static_cast<std::size_t>(y)] > fmsy;
+      w = std::max(w, static_cast<double>(above) / static_cast<double>(runs.size()));
+    }
+    return w;
+  };
+  const double w_found = worst_share(fbar[0]), w_next = worst_share(fbar[1]);
+  EXPECT_LE(w_found, pstar + 1e-12) << value;
+  EXPECT_GT(w_next, pstar + 1e-12) << next;
+  EXPECT_DOUBLE_EQ(std::stod(row[4]), w_found);
+  EXPECT_DOUBLE_EQ(std::stod(row[7]), w_next);
+  // Some runs already fish above FMSY at the value found: the criterion binds on the count.
+  EXPECT_GT(w_found, 0.0);
+}
 
 struct EdgeCase {
   const char* name;
@@ -358,6 +396,12 @@ TEST(SearchCommandLine, BadValuesStopBeforeAnyRunWithExitStatusTwo) {
       {"--blim 1.5 --risk 0.1 --answers nothere.txt", "the answers file nothere.txt does not exist"},
       {"--blim 1.5 --risk 0.1 --out .", "is the run folder itself"},
       {"--blim 1.5 --risk 0.1 --out stock.ctl", "--out stock.ctl: cannot create the folder"},
+      {"--pstar 0.1", "--pstar needs --fbar A1-A2 and --fmsy V"},
+      {"--fbar 2-4 --fmsy 0.25 --pstar 0.1 --vary f", "with --vary f the F is set, not found"},
+      {"--fbar 2-6 --fmsy 0.25 --pstar 0.1", "--fbar 2-6: the ages are not all ages of box 1, which has ages 1 to 4"},
+      {"--fbar 4-2 --fmsy 0.25 --pstar 0.1", "--fbar 4-2: the first age is above the last"},
+      {"--blim 1.5 --risk 0.1 --fmsy 0.25", "--fbar and --fmsy go with --pstar"},
+      {"--blim 1.5 --risk 0.1 --fbar 2-4 --fmsy 0.25 --pstar 0.1", "give one criterion"},
   };
   for (const UsageCase& c : cases) {
     const RunResult r = run_search_tool(dir, c.args);

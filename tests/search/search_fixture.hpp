@@ -128,8 +128,9 @@ inline std::string constant_scenario(double catch_limit, double f_limit) {
   return s + "\n-1\n";
 }
 
-// SSB of the bootstrap runs from SSBIO-1.OUT: ssb[scenario-1][run-1][projection year-1].
-inline std::vector<std::vector<std::vector<double>>> bootstrap_ssb(const std::string& table) {
+// The bootstrap runs' projection years of a year table (SSBIO-1.OUT, FBART-1.OUT):
+// values[scenario-1][run-1][projection year-1].
+inline std::vector<std::vector<std::vector<double>>> bootstrap_values(const std::string& table) {
   std::vector<std::vector<std::vector<double>>> out;
   std::istringstream in(table);
   for (std::string line; std::getline(in, line);) {
@@ -144,6 +145,10 @@ inline std::vector<std::vector<std::vector<double>>> bootstrap_ssb(const std::st
     out[static_cast<std::size_t>(s - 1)].emplace_back(v.begin() + 3, v.end());
   }
   return out;
+}
+
+inline std::vector<std::vector<std::vector<double>>> bootstrap_ssb(const std::string& table) {
+  return bootstrap_values(table);
 }
 
 }  // namespace hake::testing

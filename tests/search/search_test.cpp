@@ -65,6 +65,50 @@ TEST(Judge, CountsInWholeRunsAndNamesTheYearWhereItBinds) {
   EXPECT_THROW(judge(crit, {row(1, 1, 0, 0)}, 1), Fatal);  // no bootstrap run to count
 }
 
+// P(Fbar > FMSY) is judged as a risk is: at most the probability in every year, the worst
+// year named; runs without a number and run 0 are not counted, and only Fbar above FMSY is.
+TEST(Judge, FbarAboveFmsyIsCountedFromTheFbarTable) {
+  report::ClassTable t;
+  t.width = 3;  // years 1..3
+  t.scenarios = 2;
+  t.runs = 6;   // run 0 and five bootstrap runs
+  const double nan = std::nan("");
+  t.data = {
+      // scenario 1, a run a line: run 0 far above (not counted), then runs 1-5
+      0.9, 0.9, 0.9,    //
+      0.3, 0.2, 0.31,   //
+      0.25, 0.3, 0.1,   // 0.25 is not above 0.25
+      0.1, 0.2, 0.3,    //
+      nan, 0.4, 0.26,   // no number in year 1: four runs counted there
+      0.1, 0.1, 0.1,    //
+      // scenario 2: every bootstrap run above
+      0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const std::vector<YearCount> c = fbar_counts(t, 1, 2, 3, 0.25);
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].year, 2);
+  EXPECT_EQ(c[0].p.hits, 2);
+  EXPECT_EQ(c[0].p.used, 5);
+  EXPECT_EQ(c[1].p.hits, 3);
+  EXPECT_EQ(c[1].p.used, 5);
+  Criterion crit;
+  crit.kind = Criterion::Kind::PStar;
+  crit.level = 0.25;
+  crit.first = 2;
+  crit.last = 3;
+  crit.prob = 0.6;  // 3 of 5 is exactly 60%
+  Judgement j = judge(crit, c);
+  EXPECT_TRUE(j.pass);
+  EXPECT_DOUBLE_EQ(j.value, 0.6);
+  EXPECT_EQ(j.year, 3);
+  crit.prob = 0.5;
+  EXPECT_FALSE(judge(crit, c).pass);
+  const std::vector<YearCount> year1 = fbar_counts(t, 1, 1, 1, 0.25);
+  EXPECT_EQ(year1[0].p.used, 4);
+  EXPECT_EQ(year1[0].p.hits, 1);
+  EXPECT_EQ(fbar_counts(t, 2, 1, 3, 0.25)[2].p.hits, 5);
+  EXPECT_EQ(measure_text(crit), "P(Fbar > FMSY)");
+}
+
 // A step function of the value stands for the program: passes up to `threshold`.
 struct Step {
   double threshold;
