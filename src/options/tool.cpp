@@ -1,0 +1,491 @@
+// Options are checked against the run folder before the first program run. The first program
+// run gives every fleet's current F and the status-quo and F = 0 trials; then every F-based row
+// is searched at once, several factors per row and program run; a last program run of every
+// row's scenario, in table order, gives every value of the table.
+#include "options/tool.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "options/table.hpp"
+#include "report/output_set.hpp"
+#include "report/settings.hpp"
+#include "report/text.hpp"
+#include "support/fatal.hpp"
+
+namespace fs = std::filesystem;
+
+namespace hake::options {
+
+namespace {
+
+[[noreturn]] void bad(const std::string& text) { throw Fatal({"ERROR: " + text}, 2); }
+
+double zero_or_positive(const std::string& option, const std::string& text) {
+  if (text == "0" || text == "0.0" || text == "0.") return 0.0;
+  return report::positive_number(option, text);
+}
+
+std::vector<double> number_list(const std::string& option, const std::string& text, bool zero) {
+  std::vector<double> v;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');)
+    v.push_back(zero ? zero_or_positive(option, item) : report::positive_number(option, item));
+  if (v.empty()) bad(option + " needs a list of values separated by commas");
+  return v;
+}
+
+constexpr int kMaxProgramRuns = 30;
+
+// Everything a search round needs to run the program and keep a record of it.
+struct Driver {
+  search::TrialRunner& runner;
+  std::ostream& out;
+  std::vector<TrialRecord> trials;
+  int program_runs = 0;
+
+  report::RunData run(const search::RunFolder& folder, const std::vector<search::TrialScenario>& scenarios,
+                      const std::string& what) {
+    ++program_runs;
+    if (program_runs > kMaxProgramRuns)
+      bad("the rows did not settle in " + std::to_string(kMaxProgramRuns) + " program runs");
+    const auto start = std::chrono::steady_clock::now();
+    report::RunData data = runner.run_program(
+        search::scenario_file_text(folder, scenarios,
+                                   {"trial scenarios of hakecast-options, program run " + std::to_string(program_runs)}),
+        static_cast<int>(scenarios.size()), program_runs);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    out << "program run " << program_runs << ": " << scenarios.size() << " scenario"
+        << (scenarios.size() == 1 ? "" : "s") << " in " << report::fixed(took.count(), 2) << " s (" << what << ")"
+        << std::endl;
+    return data;
+  }
+};
+
+std::string intermediate_words(const Options& o, const search::RunFolder& run, const Plan& plan) {
+  const int first = run.last_assessment + 1, last = plan.advice - 1;
+  if (last < first) return "none (the advice year is the first projection year)";
+  const std::string years = first == last ? std::to_string(run.calendar(first))
+                                          : std::to_string(run.calendar(first)) + "-" + std::to_string(run.calendar(last));
+  switch (o.intermediate) {
+    case Intermediate::StatusQuo:
+      return years + " at status-quo F (every fleet at its current F, no catch limit)";
+    case Intermediate::Tac:
+      return years + " with a catch limit of " + number_text(o.intermediate_tac) + " (thousand, as in the scenario file) for box " +
+             std::to_string(o.box) + ", fleet " + std::to_string(o.fleet) + ", its F at most " + number_text(o.f_max) +
+             "; every other limit as in scenario 1 of " + run.scenario_name;
+    default:
+      return years + " as scenario 1 of " + run.scenario_name + " sets them";
+  }
+}
+
+bool factor_row(RowKind k) { return k == RowKind::FTarget || k == RowKind::MsyApproach || k == RowKind::SsbTarget; }
+
+}  // namespace
+
+void usage(std::ostream& os) {
+  os << "Usage: hakecast-options path/to/run/CONTROL_FILE --advice-year Y --fbar A1-A2\n"
+        "                        [reference points] [options]\n"
+        "\n"
+        "The catch-options table of an advice sheet: one row per basis, each found by running\n"
+        "new-hakecast on trial scenarios in a scratch copy of the run folder. Rows are found from\n"
+        "run 0 (the deterministic projection); medians and risks over the bootstrap runs are\n"
+        "given beside them. Every row shares the intermediate years and holds its basis from the\n"
+        "advice year to the end of the projection.\n"
+        "\n"
+        "  --advice-year Y      the advice year; Y + 1 must be a projection year\n"
+        "  --fbar A1-A2         ages of Fbar (given to the program as --fbar)\n"
+        "\n"
+        "Reference points (F in Fbar units; SSB in the unit of the SSBIO tables):\n"
+        "  --fmsy V  --fmsy-lower V  --fmsy-upper V  --fpa V  --flim V\n"
+        "  --blim V  --bpa V  --btrigger V (MSY Btrigger)\n"
+        "  --tac V              the current TAC (thousands of the yield unit, as in the scenario\n"
+        "                       file): % TAC change and the roll-over row\n"
+        "  --advice V           the previous advice, same unit: % advice change\n"
+        "\n"
+        "Rows (each left out, and listed as left out, when its reference points are not given):\n"
+        "  msy_approach (FMSY x min(1, SSB Y/MSY Btrigger)), f0, fpa, flim, fmsy, fmsy_lower,\n"
+        "  fmsy_upper, ssb_blim, ssb_bpa, ssb_btrigger (SSB Y+1 at the level), fsq (status-quo\n"
+        "  F), rollover (landings = --tac)\n"
+        "  --rows LIST          only these rows, comma-separated (their points must be given)\n"
+        "  --f LIST             more rows: Fbar values, comma-separated\n"
+        "  --catch LIST         more rows: landings (catch limits, scenario file unit)\n"
+        "\n"
+        "Intermediate years (the first projection year to Y - 1):\n"
+        "  --intermediate scenario1   as scenario 1 of the run's scenario file (default)\n"
+        "  --intermediate sq          status-quo F: every fleet at its current F\n"
+        "  --intermediate tac V       a catch limit V for --box/--fleet, its F at most --f-max\n"
+        "\n"
+        "  --box B, --fleet G   the fleet of catch rows and of --intermediate tac, and the box\n"
+        "                       whose Fbar, catch and SSB the table gives (default 1 1)\n"
+        "  --f-max V            largest F of any fleet (default 2.0): caps the catch rows' fleet\n"
+        "                       and the factors the SSB rows may reach\n"
+        "  --per-run N          factors tried per searched row and program run (default 3)\n"
+        "  --units N,W          units of numbers and weights of the inputs (default thousands,kg)\n"
+        "  --program FILE       program to run (default new-hakecast); hakecast for release 2.01\n"
+        "  --answers FILE       the run's standard input (default answers.txt or stdin.txt in the\n"
+        "                       run folder, else the control-file name alone)\n"
+        "  --out DIR            where to write (default options/ in the run folder)\n"
+        "  --keep-work          keep the scratch folder of the program runs\n"
+        "  --help, --version\n"
+        "\n"
+        "Writes options.csv, options.txt (the table as on an advice sheet), scenarios.scn (every\n"
+        "row's scenario, in table order, ready to run with --fbar) and trials.csv (every trial).\n"
+        "Exit status: 0 every row found or reported as not attainable; 2 bad input or a program\n"
+        "run that failed.\n"
+        "\n"
+        "Guide: docs/guide.md in the hakecast sources.\n";
+}
+
+Options parse_options(const std::vector<std::string>& args, bool& help, bool& version) {
+  Options o;
+  help = version = false;
+  static const std::map<std::string, double Given::*> kPoints{
+      {"--fmsy", &Given::fmsy}, {"--fmsy-lower", &Given::fmsy_lower}, {"--fmsy-upper", &Given::fmsy_upper},
+      {"--fpa", &Given::fpa},   {"--flim", &Given::flim},             {"--blim", &Given::blim},
+      {"--bpa", &Given::bpa},   {"--btrigger", &Given::btrigger},     {"--tac", &Given::tac},
+      {"--advice", &Given::advice}};
+  static const char* const kNeedValue[] = {"--advice-year", "--fbar",  "--intermediate", "--box",    "--fleet",
+                                           "--f-max",       "--f",     "--catch",        "--rows",   "--per-run",
+                                           "--units",       "--program", "--answers",    "--out"};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return o;
+    }
+    if (arg == "--version") {
+      version = true;
+      return o;
+    }
+    if (arg == "--keep-work") {
+      o.keep_work = true;
+      continue;
+    }
+    if (arg.rfind("--", 0) != 0) {
+      if (!o.control.empty()) bad("one control file at a time ('" + o.control + "' and '" + arg + "')");
+      o.control = arg;
+      continue;
+    }
+    std::string value;
+    const std::size_t eq = arg.find('=');
+    if (eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    } else {
+      bool known = kPoints.count(arg) > 0;
+      for (const char* k : kNeedValue) known = known || arg == k;
+      if (!known) bad("unknown option '" + arg + "' (see --help)");
+      if (i + 1 >= args.size()) bad(arg + " needs a value");
+      value = args[++i];
+    }
+    if (const auto p = kPoints.find(arg); p != kPoints.end()) {
+      o.given.*(p->second) = report::positive_number(arg, value);
+    } else if (arg == "--advice-year") {
+      o.advice_year = report::whole_number(arg, value);
+    } else if (arg == "--fbar") {
+      const auto ages = report::parse_age_range(arg, value);
+      o.fbar_first = ages[0];
+      o.fbar_last = ages[1];
+    } else if (arg == "--intermediate") {
+      if (value == "scenario1") {
+        o.intermediate = Intermediate::Scenario1;
+      } else if (value == "sq") {
+        o.intermediate = Intermediate::StatusQuo;
+      } else if (value == "tac" || value.rfind("tac ", 0) == 0 || value.rfind("tac=", 0) == 0) {
+        std::string v = value.size() > 4 ? value.substr(4) : "";
+        if (v.empty()) {
+          if (i + 1 >= args.size()) bad("--intermediate tac needs the catch limit V");
+          v = args[++i];
+        }
+        o.intermediate = Intermediate::Tac;
+        o.intermediate_tac = zero_or_positive("--intermediate tac", v);
+      } else {
+        bad("--intermediate takes scenario1, sq or tac V, not '" + value + "'");
+      }
+    } else if (arg == "--box") {
+      o.box = report::whole_number(arg, value);
+    } else if (arg == "--fleet") {
+      o.fleet = report::whole_number(arg, value);
+    } else if (arg == "--f-max") {
+      o.f_max = report::positive_number(arg, value);
+    } else if (arg == "--f") {
+      for (const double v : number_list(arg, value, true)) o.f_values.push_back(v);
+    } else if (arg == "--catch") {
+      for (const double v : number_list(arg, value, true)) o.catches.push_back(v);
+    } else if (arg == "--rows") {
+      std::istringstream in(value);
+      for (std::string key; std::getline(in, key, ',');)
+        if (!key.empty()) o.rows.push_back(key);
+      if (o.rows.empty()) bad("--rows needs a list of rows separated by commas");
+    } else if (arg == "--per-run") {
+      o.per_run = report::whole_number(arg, value);
+      if (o.per_run < 1 || o.per_run > 20) bad("--per-run takes 1 to 20 factors, not '" + value + "'");
+    } else if (arg == "--units") {
+      report::parse_units(value);
+      o.units = value;
+    } else if (arg == "--program") {
+      o.program = value;
+    } else if (arg == "--answers") {
+      o.answers = value;
+    } else if (arg == "--out") {
+      o.out = value;
+    } else {
+      bad("option '" + arg + "' takes no value");
+    }
+  }
+  if (o.control.empty()) bad("no control file given (see --help)");
+  if (o.advice_year == 0) bad("--advice-year Y is needed");
+  if (o.fbar_first < 0) bad("--fbar A1-A2 is needed: the ages of Fbar");
+  for (const auto& [lo, hi, text] :
+       {std::tuple{o.given.fmsy_lower, o.given.fmsy, "--fmsy-lower is above --fmsy"},
+        std::tuple{o.given.fmsy, o.given.fmsy_upper, "--fmsy is above --fmsy-upper"},
+        std::tuple{o.given.blim, o.given.bpa, "--blim is above --bpa"}})
+    if (lo > hi) bad(text);
+  return o;
+}
+
+int run_tool(const std::vector<std::string>& args, const std::string& own_dir, std::ostream& out,
+             std::ostream& err) {
+  try {
+    bool help = false, version = false;
+    const Options opt = parse_options(args, help, version);
+    if (help) {
+      usage(out);
+      return 0;
+    }
+    if (version) {
+      out << "hakecast-options 1.0 (drives new-hakecast 3.00 or hakecast 2.01)\n";
+      return 0;
+    }
+    const search::RunFolder run = search::read_run_folder(opt.control);
+    const RowList list = make_rows(opt.given, opt.rows, opt.f_values, opt.catches);
+    const report::Units units = report::parse_units(opt.units);
+
+    // Options against the run.
+    if (opt.box < 1 || opt.box > run.n_box)
+      bad("--box " + std::to_string(opt.box) + ": the run has " + std::to_string(run.n_box) + " box" +
+          (run.n_box == 1 ? "" : "es"));
+    const int gears = run.gears[static_cast<std::size_t>(opt.box - 1)];
+    if (opt.fleet < 1 || opt.fleet > gears)
+      bad("--fleet " + std::to_string(opt.fleet) + ": box " + std::to_string(opt.box) + " has " + std::to_string(gears) +
+          " fleet" + (gears == 1 ? "" : "s"));
+    const int first_proj = run.last_assessment + 1;
+    const int advice = run.index(opt.advice_year);
+    if (advice < first_proj || advice + 1 > run.years)
+      bad("--advice-year " + std::to_string(opt.advice_year) + ": the advice year and the year after must be projection years (" +
+          std::to_string(run.calendar(first_proj)) + "-" + std::to_string(run.calendar(run.years)) + "), so at most " +
+          std::to_string(run.calendar(run.years - 1)));
+
+    const std::string program = search::find_program(opt.program, own_dir);
+    if (program.empty())
+      bad("cannot find the program " + opt.program +
+          (opt.program.find('/') != std::string::npos ? " (no such executable file)"
+                                                      : " beside hakecast-options or on PATH") +
+          "; give --program FILE");
+    std::string answers_source;
+    const std::vector<std::string> answers = search::read_answers(opt.answers, run.dir, answers_source);
+    const std::string out_dir = opt.out.empty() ? (fs::path(run.dir) / "options").string() : opt.out;
+    std::error_code ec;
+    if (fs::exists(out_dir, ec) && fs::equivalent(out_dir, run.dir, ec))
+      bad("--out " + out_dir + " is the run folder itself; the tool keeps the run's own files untouched");
+    fs::create_directories(out_dir, ec);
+    if (ec) bad("--out " + out_dir + ": cannot create the folder: " + ec.message());
+    if (!fs::is_directory(out_dir, ec)) bad("--out " + out_dir + " is not a folder");
+    if (::access(out_dir.c_str(), W_OK | X_OK) != 0)
+      bad("--out " + out_dir + " cannot be written: " + std::strerror(errno));
+
+    Plan plan;
+    plan.run = &run;
+    plan.box = opt.box;
+    plan.fleet = opt.fleet;
+    plan.advice = advice;
+    plan.f_max = opt.f_max;
+    plan.intermediate = opt.intermediate;
+    plan.intermediate_tac = opt.intermediate_tac;
+    const std::string answers_text = answers_source.empty() ? "the control-file name alone" : answers_source;
+    out << "hakecast-options: " << opt.control << " with " << program << "\n";
+    out << "answers: " << answers_text << "\n";
+    out << "advice year " << opt.advice_year << "; intermediate years: " << intermediate_words(opt, run, plan) << "\n";
+    out << "rows:";
+    for (const Row& r : list.rows) out << " " << r.key;
+    out << "\n";
+    for (const std::string& l : list.left_out) out << "left out: " << l << "\n";
+    out.flush();
+
+    // Before the program is first started (its version is asked below), so that a stop from
+    // then on is caught and ends the tool as it should.
+    const search::StopSignals stop_signals;
+    search::RunnerSettings rs;
+    rs.program = program;
+    rs.answers = answers;
+    rs.keep = opt.keep_work;
+    rs.release_201 = search::is_release_201(program);
+    search::ProgramStart ps{{"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)},
+                            "hakecast-options"};
+    search::TrialRunner runner(run, rs, ps);
+    if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
+    Driver drive{runner, out, {}, 0};
+    const auto start = std::chrono::steady_clock::now();
+
+    // First program run: status quo (which gives every fleet's current F) and F = 0.
+    std::vector<Point> points;
+    {
+      const report::RunData data =
+          drive.run(run, {status_quo_scenario(plan, "status quo"), factor_scenario(plan, 0.0, "F = 0")},
+                    "status quo and F = 0");
+      plan.current_f = read_current_f(data, run, 1);
+      // Taken as factor 1 to guess from; the written F limits of factor 1 are the table's
+      // rounded current F, so it is never settled on.
+      points.push_back(read_point(data, plan, 1, 1.0, false));
+      points.push_back(read_point(data, plan, 2, 0.0, true));
+      drive.trials.push_back({1, 1, "status quo", "", points[0]});
+      drive.trials.push_back({1, 2, "factor", "", points[1]});
+    }
+    const double cap = plan.factor_cap();
+    bool searched = false;
+    for (const Row& r : list.rows) searched = searched || factor_row(r.kind);
+    if (searched && !(cap > 0.0))
+      bad("every fleet's current F is 0 in run 0: the F rows scale it and cannot be found");
+
+    std::vector<RowOutcome> outcomes;
+    for (const Row& r : list.rows) outcomes.push_back({r, {}, 0.0, 0, r.basis, "", 0.0, true});
+    for (;;) {
+      std::map<double, std::string> next;  // factor -> the rows that asked for it
+      int open = 0;
+      for (RowOutcome& o : outcomes) {
+        if (!factor_row(o.row.kind)) continue;
+        const std::vector<double> f =
+            next_factors(goal_of(o.row, opt.given.btrigger), points, cap, opt.per_run, o.search);
+        if (o.search.state != RowSearch::State::Searching) continue;
+        if (f.empty()) bad("no factor left to try for row " + o.row.key + " (see trials.csv with --keep-work)");
+        ++open;
+        for (const double x : f) next[x] += (next[x].empty() ? "" : ";") + o.row.key;
+      }
+      if (open == 0) break;
+      std::vector<search::TrialScenario> scenarios;
+      for (const auto& [factor, rows] : next)
+        scenarios.push_back(factor_scenario(plan, factor, "factor " + number_text(factor) + " (" + rows + ")"));
+      const report::RunData data = drive.run(run, scenarios, std::to_string(open) + " row" + (open == 1 ? "" : "s") + " searched");
+      int s = 0;
+      for (const auto& [factor, rows] : next) {
+        ++s;
+        points.push_back(read_point(data, plan, s, factor, true));
+        drive.trials.push_back({drive.program_runs, s, "factor", rows, points.back()});
+      }
+    }
+
+    // The final program run: every row's scenario in table order.
+    const std::string A = std::to_string(opt.advice_year), A1 = std::to_string(opt.advice_year + 1);
+    std::vector<search::TrialScenario> final_scenarios;
+    for (RowOutcome& o : outcomes) {
+      const Row& r = o.row;
+      if (r.kind == RowKind::SsbTarget) o.basis = "SSB " + A1 + " = " + r.basis.substr(6);
+      if (r.kind == RowKind::StatusQuo) o.basis = "F " + A + " = F status quo";
+      if (factor_row(r.kind)) {
+        const Point& p = points.at(static_cast<std::size_t>(o.search.best));
+        if (r.kind == RowKind::MsyApproach)
+          o.basis = p.ssb < opt.given.btrigger ? "MSY approach: FMSY x SSB " + A + "/MSY Btrigger"
+                                               : "MSY approach: FMSY";
+        if (o.search.state == RowSearch::State::BelowZero || o.search.state == RowSearch::State::AboveCap) {
+          const Point& zero = points[1];
+          const Point* at_cap = nullptr;
+          for (const Point& q : points)
+            if (q.exact && q.factor == cap) at_cap = &q;
+          o.why = "not attainable: F = 0 gives SSB " + A1 + " " + report::csv_number(zero.ssb_next) + ", Fbar " +
+                  report::csv_number(zero.fbar);
+          if (at_cap != nullptr)
+            o.why += "; the F cap (--f-max " + number_text(opt.f_max) + ") gives SSB " + A1 + " " +
+                     report::csv_number(at_cap->ssb_next) + ", Fbar " + report::csv_number(at_cap->fbar);
+          continue;
+        }
+        o.factor = p.factor;
+        final_scenarios.push_back(factor_scenario(plan, p.factor, r.key + ": " + o.basis + " (factor " + number_text(p.factor) + ")"));
+      } else if (r.kind == RowKind::StatusQuo) {
+        final_scenarios.push_back(status_quo_scenario(plan, r.key + ": " + o.basis));
+      } else {
+        final_scenarios.push_back(catch_scenario(plan, r.value, r.key + ": " + o.basis));
+      }
+      o.scenario = static_cast<int>(final_scenarios.size());
+    }
+    if (final_scenarios.empty()) bad("no row can be attained");
+    const report::RunData final_run = drive.run(run, final_scenarios, "every row, in table order");
+    std::vector<std::string> notes;
+    for (RowOutcome& o : outcomes) {
+      if (o.scenario == 0 || !factor_row(o.row.kind)) continue;
+      const Goal g = goal_of(o.row, opt.given.btrigger);
+      const Point p = read_point(final_run, plan, o.scenario, o.factor, true);
+      drive.trials.push_back({drive.program_runs, o.scenario, o.row.key, o.row.key, p});
+      o.check = residual(g, p);
+      o.checked = std::fabs(o.check) <= tolerance(g, p);
+      if (!o.checked)
+        notes.push_back(o.row.key + ": in the final run the target is missed by " + report::csv_number(o.check) +
+                        " (the trials met it; catch limits that bind draw from the shared random stream)");
+      if (!o.search.note.empty()) notes.push_back(o.row.key + ": " + o.search.note);
+    }
+    for (const RowOutcome& o : outcomes)
+      if (!o.why.empty()) notes.push_back(o.row.key + " " + o.why);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<TableRow> table = table_rows(outcomes, final_run, plan, opt.given);
+    TextSettings ts;
+    ts.run = fs::absolute(opt.control).lexically_normal().string();
+    ts.program = program;
+    ts.answers = answers_text;
+    ts.advice_calendar = opt.advice_year;
+    ts.intermediate = intermediate_words(opt, run, plan);
+    ts.fbar_first = opt.fbar_first;
+    ts.fbar_last = opt.fbar_last;
+    ts.units = units;
+    ts.given = opt.given;
+    ts.boots = final_run.boxes.at(static_cast<std::size_t>(opt.box - 1)).boots();
+    ts.box = opt.box;
+    ts.left_out = list.left_out;
+    ts.notes = notes;
+    ts.program_runs = drive.program_runs;
+    ts.seconds = seconds;
+    const std::string txt = options_txt(table, ts);
+    std::vector<std::string> heading{"hakecast-options: catch options for " + A + " of " + ts.run,
+                                     "one scenario per row of options.csv that has values, in its order; run it with",
+                                     "--fbar " + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) +
+                                         " after copying this file to " + run.scenario_name + " in a copy of the run folder"};
+    report::write_output_set(out_dir, {{"options.csv", options_csv(table), {}, false},
+                                       {"options.txt", txt, {}, false},
+                                       {"scenarios.scn", search::scenario_file_text(run, final_scenarios, heading), {}, false},
+                                       {"trials.csv", trials_csv(drive.trials), {}, false}});
+    out << "\n" << txt;
+    out << "written to " << out_dir << "\n";
+    return 0;
+  } catch (const search::Interrupted& i) {
+    out.flush();
+    err << "hakecast-options: stopped by signal " << i.signal << " (" << (i.signal == SIGINT ? "SIGINT" : "SIGTERM")
+        << "); the program run under way was ended and the scratch folder removed (kept with --keep-work)\n";
+    return 128 + i.signal;
+  } catch (const Fatal& e) {
+    out.flush();
+    const std::vector<std::string>& lines = e.lines();
+    std::string first = lines.empty() ? "stopped" : lines.front();
+    if (first.rfind("ERROR: ", 0) == 0) first = first.substr(7);
+    if (!e.file().empty())
+      err << e.file() << (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string()) << ": error: " << first << "\n";
+    else
+      err << "hakecast-options: error: " << first << "\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) err << lines[i] << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    err << "hakecast-options: error: " << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace hake::options
