@@ -402,11 +402,19 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
           const Point* at_cap = nullptr;
           for (const Point& q : points)
             if (q.exact && q.factor == cap) at_cap = &q;
-          o.why = "not attainable: F = 0 gives SSB " + A1 + " " + report::csv_number(zero.ssb_next) + ", Fbar " +
-                  report::csv_number(zero.fbar);
-          if (at_cap != nullptr)
-            o.why += "; the F cap (--f-max " + number_text(opt.f_max) + ") gives SSB " + A1 + " " +
-                     report::csv_number(at_cap->ssb_next) + ", Fbar " + report::csv_number(at_cap->fbar);
+          const std::string target = number_text(r.value);
+          if (r.kind != RowKind::SsbTarget)
+            o.why = "not attainable: it needs an F above --f-max " + number_text(opt.f_max) +
+                    " (the largest Fbar allowed is " +
+                    (at_cap != nullptr ? report::csv_number(at_cap->fbar) : "?") + ")";
+          else if (o.search.state == RowSearch::State::BelowZero)
+            o.why = "not attainable: even F = 0 leaves SSB " + A1 + " at " + report::csv_number(zero.ssb_next) +
+                    ", below " + target;
+          else
+            o.why = "not attainable: even the largest F allowed (--f-max " + number_text(opt.f_max) + ", Fbar " +
+                    (at_cap != nullptr ? report::csv_number(at_cap->fbar) : "?") + ") leaves SSB " + A1 + " at " +
+                    (at_cap != nullptr ? report::csv_number(at_cap->ssb_next) : "?") + ", above " + target +
+                    " (F = 0: " + report::csv_number(zero.ssb_next) + "); a larger --f-max searches further";
           continue;
         }
         o.factor = p.factor;

@@ -152,7 +152,7 @@ TEST(OptionsE2e, MsyApproachBelowBtriggerIsAFixedPointAndAnUnreachableLevelIsRep
   EXPECT_EQ(rows[2].at("fbar"), "NA");
   const std::string txt = dir.read("options/options.txt");
   EXPECT_NE(txt.find("not attainable"), std::string::npos);
-  EXPECT_NE(txt.find("ssb_btrigger not attainable: F = 0 gives SSB 2007"), std::string::npos) << txt;
+  EXPECT_NE(txt.find("ssb_btrigger not attainable: even F = 0 leaves SSB 2007 at "), std::string::npos) << txt;
 
   const Rerun t = rerun(stock, dir.read("options/scenarios.scn"));
   ASSERT_EQ(t.fbar.size(), 3u);  // the unreachable row has no scenario
