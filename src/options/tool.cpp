@@ -4,14 +4,9 @@
 // row's scenario, in table order, gives every value of the table.
 #include "options/tool.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -21,6 +16,7 @@
 #include "report/output_set.hpp"
 #include "report/settings.hpp"
 #include "report/text.hpp"
+#include "search/command.hpp"
 #include "support/fatal.hpp"
 
 namespace fs = std::filesystem;
@@ -158,37 +154,28 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
   static const char* const kNeedValue[] = {"--advice-year", "--fbar",  "--intermediate", "--box",    "--fleet",
                                            "--f-max",       "--f",     "--catch",        "--rows",   "--per-run",
                                            "--units",       "--program", "--answers",    "--out"};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
+  const std::vector<search::Word> words = search::command_words(args, [](const std::string& name) {
+    bool known = kPoints.count(name) > 0;
+    for (const char* k : kNeedValue) known = known || name == k;
+    return known;
+  });
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const search::Word& w = words[i];
+    if (w.kind == search::Word::Kind::Help || w.kind == search::Word::Kind::Version) {
+      (w.kind == search::Word::Kind::Help ? help : version) = true;
       return o;
     }
-    if (arg == "--version") {
-      version = true;
-      return o;
-    }
-    if (arg == "--keep-work") {
+    if (w.kind == search::Word::Kind::KeepWork) {
       o.keep_work = true;
       continue;
     }
-    if (arg.rfind("--", 0) != 0) {
-      if (!o.control.empty()) bad("one control file at a time ('" + o.control + "' and '" + arg + "')");
-      o.control = arg;
+    if (w.kind == search::Word::Kind::Path) {
+      if (!o.control.empty()) bad("one control file at a time ('" + o.control + "' and '" + w.name + "')");
+      o.control = w.name;
       continue;
     }
-    std::string value;
-    const std::size_t eq = arg.find('=');
-    if (eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    } else {
-      bool known = kPoints.count(arg) > 0;
-      for (const char* k : kNeedValue) known = known || arg == k;
-      if (!known) bad("unknown option '" + arg + "' (see --help)");
-      if (i + 1 >= args.size()) bad(arg + " needs a value");
-      value = args[++i];
-    }
+    const std::string& arg = w.name;
+    const std::string& value = w.value;
     if (const auto p = kPoints.find(arg); p != kPoints.end()) {
       o.given.*(p->second) = report::positive_number(arg, value);
     } else if (arg == "--advice-year") {
@@ -204,9 +191,10 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
         o.intermediate = Intermediate::StatusQuo;
       } else if (value == "tac" || value.rfind("tac ", 0) == 0 || value.rfind("tac=", 0) == 0) {
         std::string v = value.size() > 4 ? value.substr(4) : "";
-        if (v.empty()) {
-          if (i + 1 >= args.size()) bad("--intermediate tac needs the catch limit V");
-          v = args[++i];
+        if (v.empty()) {  // "--intermediate tac V": the value is the next word
+          if (i + 1 >= words.size() || words[i + 1].kind != search::Word::Kind::Path)
+            bad("--intermediate tac needs the catch limit V");
+          v = words[++i].name;
         }
         o.intermediate = Intermediate::Tac;
         o.intermediate_tac = zero_or_positive("--intermediate tac", v);
@@ -257,7 +245,7 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
 
 int run_tool(const std::vector<std::string>& args, const std::string& own_dir, std::ostream& out,
              std::ostream& err) {
-  try {
+  return search::run_guarded("hakecast-options", out, err, [&] {
     bool help = false, version = false;
     const Options opt = parse_options(args, help, version);
     if (help) {
@@ -273,13 +261,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     const report::Units units = report::parse_units(opt.units);
 
     // Options against the run.
-    if (opt.box < 1 || opt.box > run.n_box)
-      bad("--box " + std::to_string(opt.box) + ": the run has " + std::to_string(run.n_box) + " box" +
-          (run.n_box == 1 ? "" : "es"));
-    const int gears = run.gears[static_cast<std::size_t>(opt.box - 1)];
-    if (opt.fleet < 1 || opt.fleet > gears)
-      bad("--fleet " + std::to_string(opt.fleet) + ": box " + std::to_string(opt.box) + " has " + std::to_string(gears) +
-          " fleet" + (gears == 1 ? "" : "s"));
+    search::check_fleet(run, opt.box, opt.fleet);
     const int first_proj = run.last_assessment + 1;
     const int advice = run.index(opt.advice_year);
     if (advice < first_proj || advice + 1 > run.years)
@@ -287,23 +269,10 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
           std::to_string(run.calendar(first_proj)) + "-" + std::to_string(run.calendar(run.years)) + "), so at most " +
           std::to_string(run.calendar(run.years - 1)));
 
-    const std::string program = search::find_program(opt.program, own_dir);
-    if (program.empty())
-      bad("cannot find the program " + opt.program +
-          (opt.program.find('/') != std::string::npos ? " (no such executable file)"
-                                                      : " beside hakecast-options or on PATH") +
-          "; give --program FILE");
+    const std::string program = search::program_path(opt.program, own_dir, "hakecast-options");
     std::string answers_source;
     const std::vector<std::string> answers = search::read_answers(opt.answers, run.dir, answers_source);
-    const std::string out_dir = opt.out.empty() ? (fs::path(run.dir) / "options").string() : opt.out;
-    std::error_code ec;
-    if (fs::exists(out_dir, ec) && fs::equivalent(out_dir, run.dir, ec))
-      bad("--out " + out_dir + " is the run folder itself; the tool keeps the run's own files untouched");
-    fs::create_directories(out_dir, ec);
-    if (ec) bad("--out " + out_dir + ": cannot create the folder: " + ec.message());
-    if (!fs::is_directory(out_dir, ec)) bad("--out " + out_dir + " is not a folder");
-    if (::access(out_dir.c_str(), W_OK | X_OK) != 0)
-      bad("--out " + out_dir + " cannot be written: " + std::strerror(errno));
+    const std::string out_dir = search::output_folder(opt.out, run, "options");
 
     Plan plan;
     plan.run = &run;
@@ -474,26 +443,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     out << "\n" << txt;
     out << "written to " << out_dir << "\n";
     return 0;
-  } catch (const search::Interrupted& i) {
-    out.flush();
-    err << "hakecast-options: stopped by signal " << i.signal << " (" << (i.signal == SIGINT ? "SIGINT" : "SIGTERM")
-        << "); the program run under way was ended and the scratch folder removed (kept with --keep-work)\n";
-    return 128 + i.signal;
-  } catch (const Fatal& e) {
-    out.flush();
-    const std::vector<std::string>& lines = e.lines();
-    std::string first = lines.empty() ? "stopped" : lines.front();
-    if (first.rfind("ERROR: ", 0) == 0) first = first.substr(7);
-    if (!e.file().empty())
-      err << e.file() << (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string()) << ": error: " << first << "\n";
-    else
-      err << "hakecast-options: error: " << first << "\n";
-    for (std::size_t i = 1; i < lines.size(); ++i) err << lines[i] << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    err << "hakecast-options: error: " << e.what() << "\n";
-    return 2;
-  }
+  });
 }
 
 }  // namespace hake::options
