@@ -2,6 +2,7 @@
 #include "options/table.hpp"
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 #include "report/advice.hpp"
@@ -142,34 +143,34 @@ std::string options_txt(const std::vector<TableRow>& rows, const TextSettings& s
       {"SSB|" + A1 + "|" + B, 14},             {"% SSB|change|", 8},
       {"% TAC|change|", 8},                    {"% advice|change|", 10},
       {"P(SSB<Blim)|" + A1 + "|", 13}};
-  for (int line = 0; line < 3; ++line) head(cols, line);
-  for (const TableRow& r : rows) {
-    out << left_align(r.basis, lw);
-    if (!r.attained) {
-      out << "  not attainable\n";
-      continue;
+  // One table: its header, then per row the basis and its cells (or "not attainable").
+  const auto table = [&](const std::vector<std::pair<std::string, int>>& columns,
+                         const std::function<void(const TableRow&)>& cells) {
+    for (int line = 0; line < 3; ++line) head(columns, line);
+    for (const TableRow& r : rows) {
+      out << left_align(r.basis, lw);
+      if (r.attained)
+        cells(r);
+      else
+        out << "  not attainable\n";
     }
+  };
+  table(cols, [&](const TableRow& r) {
     out << cell(r.catch_total, 13, 0) << cell(r.landings, 14, 0) << cell(r.discards, 16, 0) << cell(r.fbar, 12, 3)
         << cell(r.fbar_landed, 13, 3) << cell(r.fbar_discards, 15, 3) << cell(r.ssb_next, 14, 1)
         << cell(r.ssb_change_pct, 8, 0) << cell(r.tac_change_pct, 8, 0) << cell(r.advice_change_pct, 10, 0)
         << cell(r.p_next, 13, 3) << "\n";
-  }
+  });
   out << "\nMedians over the " << s.boots << " bootstrap runs\n";
   const std::vector<std::pair<std::string, int>> mcols{
       {"Total catch|" + A + "|" + Y, 13}, {"Wanted catch|" + A + "|" + Y, 14}, {"Fbar total|" + A + "|" + fb, 12},
       {"SSB|" + A1 + "|" + B, 14},        {"Largest yearly|P(SSB<Blim)|", 16}, {"|in|", 6}};
-  for (int line = 0; line < 3; ++line) head(mcols, line);
-  for (const TableRow& r : rows) {
-    out << left_align(r.basis, lw);
-    if (!r.attained) {
-      out << "  not attainable\n";
-      continue;
-    }
+  table(mcols, [&](const TableRow& r) {
     // With no run below Blim in any year no year binds.
     out << cell(r.catch_total_median, 13, 0) << cell(r.landings_median, 14, 0) << cell(r.fbar_median, 12, 3)
         << cell(r.ssb_next_median, 14, 1) << cell(r.max_p, 16, 3)
         << right_align(r.max_p_year > 0 && r.max_p > 0 ? std::to_string(r.max_p_year) : "-", 6) << "\n";
-  }
+  });
   out << "\nNotes\n";
   out << "- Catches in " << A << " from the CATCH, YIELD and DISCW tables: wanted catch is landings (the yield),\n"
       << "  unwanted catch discards; Fbar wanted is the landed Fbar (FBARL), unwanted the rest of Fbar.\n"
