@@ -5,4 +5,4 @@ gcc_tree="build/gcc"
 gcc_settings=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
   -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=ON -DHAKE_WERROR=ON)
 # Every program the README names.
-gcc_programs=(new-hakecast hakecast hakecast-check hakecast-report hakecast-search)
+gcc_programs=(new-hakecast hakecast hakecast-check hakecast-report hakecast-search hakecast-options)

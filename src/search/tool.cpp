@@ -2,13 +2,8 @@
 // costs nothing; outputs are written only when the search has an answer to give.
 #include "search/tool.hpp"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +13,7 @@
 #include "report/report.hpp"
 #include "report/settings.hpp"
 #include "report/text.hpp"
+#include "search/command.hpp"
 #include "search/trial_run.hpp"
 #include "support/fatal.hpp"
 
@@ -385,7 +381,7 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
 
 int run_tool(const std::vector<std::string>& args, const std::string& own_dir, std::ostream& out,
              std::ostream& err) {
-  try {
+  return run_guarded("hakecast-search", out, err, [&] {
     bool help = false, version = false;
     const Options opt = parse_options(args, help, version);
     if (help) {
@@ -399,13 +395,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     const RunFolder run = read_run_folder(opt.control);
 
     // Options against the run.
-    if (opt.box < 1 || opt.box > run.n_box)
-      bad("--box " + std::to_string(opt.box) + ": the run has " + std::to_string(run.n_box) + " box" +
-          (run.n_box == 1 ? "" : "es"));
-    const int gears = run.gears[static_cast<std::size_t>(opt.box - 1)];
-    if (opt.fleet < 1 || opt.fleet > gears)
-      bad("--fleet " + std::to_string(opt.fleet) + ": box " + std::to_string(opt.box) + " has " +
-          std::to_string(gears) + " fleet" + (gears == 1 ? "" : "s"));
+    check_fleet(run, opt.box, opt.fleet);
     const int first_proj = run.last_assessment + 1;
     const std::string proj_years = calendar_range(run, first_proj, run.years);
     const auto projection_index = [&](const std::string& option, int calendar) {
@@ -449,24 +439,11 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       crit.last = run.years;
     }
 
-    const std::string program = find_program(opt.program, own_dir);
-    if (program.empty())
-      bad("cannot find the program " + opt.program +
-          (opt.program.find('/') != std::string::npos ? " (no such executable file)"
-                                                      : " beside hakecast-search or on PATH") +
-          "; give --program FILE");
+    const std::string program = program_path(opt.program, own_dir, "hakecast-search");
     std::string answers_source;
     std::vector<std::string> answers = read_answers(opt.answers, run.dir, answers_source);
-    const std::string out_dir = opt.out.empty() ? (fs::path(run.dir) / "search").string() : opt.out;
-    std::error_code ec;
-    if (fs::exists(out_dir, ec) && fs::equivalent(out_dir, run.dir, ec))
-      bad("--out " + out_dir + " is the run folder itself; the search keeps the run's own files untouched");
     // The answer must have somewhere to go before an hour of program runs is spent on it.
-    fs::create_directories(out_dir, ec);
-    if (ec) bad("--out " + out_dir + ": cannot create the folder: " + ec.message());
-    if (!fs::is_directory(out_dir, ec)) bad("--out " + out_dir + " is not a folder");
-    if (::access(out_dir.c_str(), W_OK | X_OK) != 0)
-      bad("--out " + out_dir + " cannot be written: " + std::strerror(errno));
+    const std::string out_dir = output_folder(opt.out, run, "search");
 
     Context c{opt, run, crit, varied, program, answers_source};
     out << "hakecast-search: " << opt.control << " with " << program << "\n";
@@ -481,8 +458,8 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     std::vector<std::string> arguments;
     if (crit.kind == Criterion::Kind::PStar)
       arguments = {"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)};
-    RunnerSettings rs{program, arguments, answers, varied, crit, opt.keep_work, is_release_201(program)};
-    TrialRunner runner(run, rs);
+    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
+    TrialRunner runner(run, rs, ProgramStart{arguments});
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;
     ss.vary = opt.vary;
@@ -513,28 +490,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
         << (res.program_runs == 1 ? "" : "s") << ", " << report::fixed(c.seconds, 2) << " s; written to "
         << out_dir << "\n";
     return res.outcome == Outcome::Found ? 0 : 1;
-  } catch (const Interrupted& i) {
-    out.flush();
-    err << "hakecast-search: stopped by signal " << i.signal << " (" << (i.signal == SIGINT ? "SIGINT" : "SIGTERM")
-        << "); the program run under way was ended and the scratch folder removed (kept with --keep-work)"
-        << "\n";
-    return 128 + i.signal;
-  } catch (const Fatal& e) {
-    out.flush();
-    const std::vector<std::string>& lines = e.lines();
-    std::string first = lines.empty() ? "stopped" : lines.front();
-    if (first.rfind("ERROR: ", 0) == 0) first = first.substr(7);
-    if (!e.file().empty())
-      err << e.file() << (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string()) << ": error: " << first
-          << "\n";
-    else
-      err << "hakecast-search: error: " << first << "\n";
-    for (std::size_t i = 1; i < lines.size(); ++i) err << lines[i] << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    err << "hakecast-search: error: " << e.what() << "\n";
-    return 2;
-  }
+  });
 }
 
 }  // namespace hake::search

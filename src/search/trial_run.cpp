@@ -190,33 +190,31 @@ RunFolder read_run_folder(const std::string& control_path) {
   return run;
 }
 
-std::string scenario_text(const RunFolder& run, const VariedFleet& varied, const std::vector<double>& values,
-                          const std::vector<std::string>& heading) {
+std::string scenario_file_text(const RunFolder& run, const std::vector<TrialScenario>& scenarios,
+                               const std::vector<std::string>& heading) {
   std::ostringstream out;
   for (const std::string& h : heading) out << "# " << h << "\n";
-  out << values.size() << "\n";
+  out << scenarios.size() << "\n";
   const int P = run.projection_years();
-  for (std::size_t s = 0; s < values.size(); ++s) {
-    const double v = values[s];
-    out << "# scenario " << s + 1 << ": " << (varied.vary == Vary::Catch ? "catch " : "F ") << value_text(v)
-        << "\n";
+  std::array<std::vector<std::vector<double>>, 2> limits[2];
+  for (std::size_t s = 0; s < scenarios.size(); ++s) {
+    out << "# scenario " << s + 1 << ": " << scenarios[s].title << "\n";
+    limits[0] = run.quota;
+    limits[1] = run.fmax;
+    for (const LimitChange& c : scenarios[s].changes) {
+      const std::size_t bi = static_cast<std::size_t>(c.box - 1), gi = static_cast<std::size_t>(c.fleet - 1);
+      const int to = c.to == 0 ? P : c.to;
+      for (int y = c.from; y <= to; ++y) {
+        limits[0][bi].at(gi).at(static_cast<std::size_t>(y - 1)) = c.quota;
+        limits[1][bi].at(gi).at(static_cast<std::size_t>(y - 1)) = c.fmax;
+      }
+    }
     for (int block = 0; block < 2; ++block) {
       for (int b = 1; b <= run.n_box; ++b) {
         const std::size_t bi = static_cast<std::size_t>(b - 1);
-        const auto& limits = block == 0 ? run.quota[bi] : run.fmax[bi];
         for (int g = 1; g <= run.gears[bi]; ++g) {
           out << b << " " << g;
-          for (int y = 1; y <= P; ++y) {
-            double x = limits[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(y - 1)];
-            if (b == varied.box && g == varied.fleet && y >= varied.from) {
-              const bool catches = varied.vary == Vary::Catch;
-              if (block == 0)
-                x = catches && v != kCapOnly ? v : kNoCatchLimit;
-              else
-                x = catches ? varied.f_cap : v;
-            }
-            out << " " << number(x);
-          }
+          for (const double x : limits[block][bi][static_cast<std::size_t>(g - 1)]) out << " " << number(x);
           out << "\n";
         }
       }
@@ -224,6 +222,22 @@ std::string scenario_text(const RunFolder& run, const VariedFleet& varied, const
     }
   }
   return out.str();
+}
+
+std::string scenario_text(const RunFolder& run, const VariedFleet& varied, const std::vector<double>& values,
+                          const std::vector<std::string>& heading) {
+  const bool catches = varied.vary == Vary::Catch;
+  std::vector<TrialScenario> scenarios;
+  for (const double v : values) {
+    LimitChange c;
+    c.box = varied.box;
+    c.fleet = varied.fleet;
+    c.from = varied.from;
+    c.quota = catches && v != kCapOnly ? v : kNoCatchLimit;
+    c.fmax = catches ? varied.f_cap : v;
+    scenarios.push_back({(catches ? "catch " : "F ") + value_text(v), {c}});
+  }
+  return scenario_file_text(run, scenarios, heading);
 }
 
 std::vector<std::string> read_answers(const std::string& file, const std::string& run_dir,
@@ -286,9 +300,9 @@ std::string find_program(const std::string& name, const std::string& own_dir) {
   return "";
 }
 
-TrialRunner::TrialRunner(const RunFolder& run, RunnerSettings settings)
-    : run_(run), settings_(std::move(settings)) {
-  std::string tmpl = (fs::temp_directory_path() / "hakecast-search-XXXXXX").string();
+TrialRunner::TrialRunner(const RunFolder& run, RunnerSettings settings, ProgramStart start)
+    : run_(run), settings_(std::move(settings)), start_(std::move(start)) {
+  std::string tmpl = (fs::temp_directory_path() / (start_.tool + "-XXXXXX")).string();
   if (::mkdtemp(tmpl.data()) == nullptr)
     fail({"ERROR: cannot create a scratch folder in " + fs::temp_directory_path().string() + ": " +
           std::strerror(errno)});
@@ -321,17 +335,15 @@ void TrialRunner::copy_inputs() {
   }
 }
 
-std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& values, int program_run) {
+report::RunData TrialRunner::run_program(const std::string& scenario_file, int scenarios, int program_run) {
   if (StopSignals::caught() != 0) throw Interrupted{StopSignals::caught()};
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(work_, ec))
     if (e.is_regular_file(ec) && program_output(e.path())) fs::remove(e.path(), ec);
 
-  const VariedFleet& varied = settings_.varied;
   {
     std::ofstream scn(fs::path(work_) / run_.scenario_name, std::ios::binary | std::ios::trunc);
-    scn << scenario_text(run_, varied, values,
-                         {"trial scenarios of hakecast-search, program run " + std::to_string(program_run)});
+    scn << scenario_file;
     scn.close();
     if (!scn) fail({"ERROR: cannot write the trial scenario file in " + work_ + ": " + std::strerror(errno)});
   }
@@ -340,7 +352,7 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
   const std::string log = (fs::path(root_) / ("console-" + tag + ".txt")).string();
   {
     std::ofstream a(answers, std::ios::binary | std::ios::trunc);
-    a << trial_answers(settings_.answers, run_.control_name, run_.n_loops, static_cast<int>(values.size()),
+    a << trial_answers(settings_.answers, run_.control_name, run_.n_loops, scenarios,
                        !settings_.release_201 || run_.control_name != "proj.ctl");
     a.close();
     if (!a) fail({"ERROR: cannot write the answers file " + answers + ": " + std::strerror(errno)});
@@ -349,7 +361,7 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
   // Standard input is a file, so a question the answers do not cover meets its end and the
   // program stops instead of waiting.
   std::vector<char*> argv{settings_.program.data()};
-  for (std::string& a : settings_.arguments) argv.push_back(a.data());
+  for (std::string& a : start_.args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid < 0) fail({"ERROR: cannot start " + settings_.program + ": " + std::strerror(errno)});
@@ -426,6 +438,15 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
     fail(lines);
   }
 
+  return data;
+}
+
+std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& values, int program_run) {
+  const VariedFleet& varied = settings_.varied;
+  const report::RunData data = run_program(
+      scenario_text(run_, varied, values,
+                    {"trial scenarios of hakecast-search, program run " + std::to_string(program_run)}),
+      static_cast<int>(values.size()), program_run);
   const report::BoxData& box = data.boxes.at(static_cast<std::size_t>(varied.box - 1));
   if (box.boots() < 1)
     fail({"ERROR: the run has no usable bootstrap run: the probabilities of the criterion are counted "
@@ -433,7 +454,7 @@ std::vector<TrialResult> TrialRunner::operator()(const std::vector<double>& valu
   const Criterion& crit = settings_.criterion;
   const bool fishing = crit.kind == Criterion::Kind::PStar;
   if (fishing && !box.has_advice)
-    fail({"ERROR: program run " + tag + " wrote no FBART table: the Fbar criterion needs a program that takes "
+    fail({"ERROR: program run " + std::to_string(program_run) + " wrote no FBART table: the Fbar criterion needs a program that takes "
           "--fbar"});
   report::Levels levels;
   if (crit.kind == Criterion::Kind::Risk)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "report/run_data.hpp"
 #include "search/search.hpp"
 
 namespace hake::search {
@@ -45,6 +46,23 @@ struct VariedFleet {
 
 // A catch limit that never binds: the fleet fishes at its F limit.
 constexpr double kNoCatchLimit = 1e15;
+
+// One trial scenario: scenario 1 of the run with the limits of some fleets replaced over a range
+// of projection years. Changes apply in order, a later one over an earlier one.
+struct LimitChange {
+  int box = 1, fleet = 1;
+  int from = 1, to = 0;  // projection years (1-based), inclusive; to = 0: to the last
+  double quota = kNoCatchLimit, fmax = 0.0;
+};
+struct TrialScenario {
+  std::string title;  // the comment line that heads it, after "scenario N: "
+  std::vector<LimitChange> changes;
+};
+
+// Scenario file text of the trial scenarios, in order. `heading` lines are written as comments
+// first.
+std::string scenario_file_text(const RunFolder& run, const std::vector<TrialScenario>& scenarios,
+                               const std::vector<std::string>& heading);
 
 // Scenario file text: one scenario per value, each a copy of scenario 1 with the fleet changed
 // from the first varied year to the end. `heading` lines are written as comments first.
@@ -91,7 +109,6 @@ struct Interrupted {
 
 struct RunnerSettings {
   std::string program;
-  std::vector<std::string> arguments;  // given to the program ("--fbar A1-A2" for an Fbar criterion)
   std::vector<std::string> answers;  // the user's, as read
   VariedFleet varied;
   Criterion criterion;
@@ -99,9 +116,15 @@ struct RunnerSettings {
   bool release_201 = false;
 };
 
+// How a tool other than the search starts the program.
+struct ProgramStart {
+  std::vector<std::string> args;         // given to every program run (--fbar A1-A2)
+  std::string tool = "hakecast-search";  // names the scratch folder
+};
+
 class TrialRunner {
  public:
-  TrialRunner(const RunFolder& run, RunnerSettings settings);
+  TrialRunner(const RunFolder& run, RunnerSettings settings, ProgramStart start = {});
   ~TrialRunner();
   TrialRunner(const TrialRunner&) = delete;
   TrialRunner& operator=(const TrialRunner&) = delete;
@@ -109,6 +132,10 @@ class TrialRunner {
   // Runs the program once on one scenario per value. Throws Fatal (status 2) naming the
   // program's own message when the run failed; a failed run is never judged.
   std::vector<TrialResult> operator()(const std::vector<double>& values, int program_run);
+
+  // Runs the program once on the given scenario file text of `scenarios` scenarios and reads
+  // its tables back. Throws Fatal (status 2) naming the program's own message when it failed.
+  report::RunData run_program(const std::string& scenario_file, int scenarios, int program_run);
 
   const std::string& scratch() const { return root_; }
   // Keep the scratch folder (a run failed: the user will want to look at it).
@@ -118,6 +145,7 @@ class TrialRunner {
   void copy_inputs();
   const RunFolder& run_;
   RunnerSettings settings_;
+  ProgramStart start_;
   std::string root_;  // scratch folder: work/ is the program's folder, logs beside it
   std::string work_;
 };

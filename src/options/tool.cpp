@@ -1,0 +1,281 @@
+// Options are checked against the run folder before the first program run. The first program
+// run gives every fleet's current F and the status-quo and F = 0 trials; then every F-based row
+// is searched at once, several factors per row and program run; a last program run of every
+// row's scenario, in table order, gives every value of the table.
+#include "options/tool.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "options/table.hpp"
+#include "report/output_set.hpp"
+#include "report/settings.hpp"
+#include "report/text.hpp"
+#include "search/command.hpp"
+#include "support/fatal.hpp"
+
+namespace fs = std::filesystem;
+
+namespace hake::options {
+
+namespace {
+
+[[noreturn]] void bad(const std::string& text) { throw Fatal({"ERROR: " + text}, 2); }
+
+constexpr int kMaxProgramRuns = 30;
+
+// Everything a search round needs to run the program and keep a record of it.
+struct Driver {
+  search::TrialRunner& runner;
+  std::ostream& out;
+  std::vector<TrialRecord> trials;
+  int program_runs = 0;
+
+  report::RunData run(const search::RunFolder& folder, const std::vector<search::TrialScenario>& scenarios,
+                      const std::string& what) {
+    ++program_runs;
+    if (program_runs > kMaxProgramRuns)
+      bad("the rows did not settle in " + std::to_string(kMaxProgramRuns) + " program runs");
+    const auto start = std::chrono::steady_clock::now();
+    report::RunData data = runner.run_program(
+        search::scenario_file_text(folder, scenarios,
+                                   {"trial scenarios of hakecast-options, program run " + std::to_string(program_runs)}),
+        static_cast<int>(scenarios.size()), program_runs);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    out << "program run " << program_runs << ": " << scenarios.size() << " scenario"
+        << (scenarios.size() == 1 ? "" : "s") << " in " << report::fixed(took.count(), 2) << " s (" << what << ")"
+        << std::endl;
+    return data;
+  }
+};
+
+std::string intermediate_words(const Options& o, const search::RunFolder& run, const Plan& plan) {
+  const int first = run.last_assessment + 1, last = plan.advice - 1;
+  if (last < first) return "none (the advice year is the first projection year)";
+  const std::string years = first == last ? std::to_string(run.calendar(first))
+                                          : std::to_string(run.calendar(first)) + "-" + std::to_string(run.calendar(last));
+  switch (o.intermediate) {
+    case Intermediate::StatusQuo:
+      return years + " at status-quo F (every fleet at its current F, no catch limit)";
+    case Intermediate::Tac:
+      return years + " with a catch limit of " + number_text(o.intermediate_tac) + " (thousand, as in the scenario file) for box " +
+             std::to_string(o.box) + ", fleet " + std::to_string(o.fleet) + ", its F at most " + number_text(o.f_max) +
+             "; every other limit as in scenario 1 of " + run.scenario_name;
+    default:
+      return years + " as scenario 1 of " + run.scenario_name + " sets them";
+  }
+}
+
+bool factor_row(RowKind k) { return k == RowKind::FTarget || k == RowKind::MsyApproach || k == RowKind::SsbTarget; }
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& args, const std::string& own_dir, std::ostream& out,
+             std::ostream& err) {
+  return search::run_guarded("hakecast-options", out, err, [&] {
+    bool help = false, version = false;
+    const Options opt = parse_options(args, help, version);
+    if (help) {
+      usage(out);
+      return 0;
+    }
+    if (version) {
+      out << "hakecast-options 1.0 (drives new-hakecast 3.00 or hakecast 2.01)\n";
+      return 0;
+    }
+    const search::RunFolder run = search::read_run_folder(opt.control);
+    const RowList list = make_rows(opt.given, opt.rows, opt.f_values, opt.catches);
+    const report::Units units = report::parse_units(opt.units);
+
+    // Options against the run.
+    search::check_fleet(run, opt.box, opt.fleet);
+    const int first_proj = run.last_assessment + 1;
+    const int advice = run.index(opt.advice_year);
+    if (advice < first_proj || advice + 1 > run.years)
+      bad("--advice-year " + std::to_string(opt.advice_year) + ": the advice year and the year after must be projection years (" +
+          std::to_string(run.calendar(first_proj)) + "-" + std::to_string(run.calendar(run.years)) + "), so at most " +
+          std::to_string(run.calendar(run.years - 1)));
+
+    const std::string program = search::program_path(opt.program, own_dir, "hakecast-options");
+    std::string answers_source;
+    const std::vector<std::string> answers = search::read_answers(opt.answers, run.dir, answers_source);
+    const std::string out_dir = search::output_folder(opt.out, run, "options");
+
+    Plan plan;
+    plan.run = &run;
+    plan.box = opt.box;
+    plan.fleet = opt.fleet;
+    plan.advice = advice;
+    plan.f_max = opt.f_max;
+    plan.intermediate = opt.intermediate;
+    plan.intermediate_tac = opt.intermediate_tac;
+    const std::string answers_text = answers_source.empty() ? "the control-file name alone" : answers_source;
+    out << "hakecast-options: " << opt.control << " with " << program << "\n";
+    out << "answers: " << answers_text << "\n";
+    out << "advice year " << opt.advice_year << "; intermediate years: " << intermediate_words(opt, run, plan) << "\n";
+    out << "rows:";
+    for (const Row& r : list.rows) out << " " << r.key;
+    out << "\n";
+    for (const std::string& l : list.left_out) out << "left out: " << l << "\n";
+    out.flush();
+
+    // Before the program is first started (its version is asked below), so that a stop from
+    // then on is caught and ends the tool as it should.
+    const search::StopSignals stop_signals;
+    search::RunnerSettings rs;
+    rs.program = program;
+    rs.answers = answers;
+    rs.keep = opt.keep_work;
+    rs.release_201 = search::is_release_201(program);
+    search::ProgramStart ps{{"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)},
+                            "hakecast-options"};
+    search::TrialRunner runner(run, rs, ps);
+    if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
+    Driver drive{runner, out, {}, 0};
+    const auto start = std::chrono::steady_clock::now();
+
+    // First program run: status quo (which gives every fleet's current F) and F = 0.
+    std::vector<Point> points;
+    {
+      const report::RunData data =
+          drive.run(run, {status_quo_scenario(plan, "status quo"), factor_scenario(plan, 0.0, "F = 0")},
+                    "status quo and F = 0");
+      plan.current_f = read_current_f(data, run, 1);
+      // Taken as factor 1 to guess from; the written F limits of factor 1 are the table's
+      // rounded current F, so it is never settled on.
+      points.push_back(read_point(data, plan, 1, 1.0, false));
+      points.push_back(read_point(data, plan, 2, 0.0, true));
+      drive.trials.push_back({1, 1, "status quo", "", points[0]});
+      drive.trials.push_back({1, 2, "factor", "", points[1]});
+    }
+    const double cap = plan.factor_cap();
+    bool searched = false;
+    for (const Row& r : list.rows) searched = searched || factor_row(r.kind);
+    if (searched && !(cap > 0.0))
+      bad("every fleet's current F is 0 in run 0: the F rows scale it and cannot be found");
+
+    std::vector<RowOutcome> outcomes;
+    for (const Row& r : list.rows) outcomes.push_back({r, {}, 0.0, 0, r.basis, "", 0.0, true});
+    for (;;) {
+      std::map<double, std::string> next;  // factor -> the rows that asked for it
+      int open = 0;
+      for (RowOutcome& o : outcomes) {
+        if (!factor_row(o.row.kind)) continue;
+        const std::vector<double> f =
+            next_factors(goal_of(o.row, opt.given.btrigger), points, cap, opt.per_run, o.search);
+        if (o.search.state != RowSearch::State::Searching) continue;
+        if (f.empty()) bad("no factor left to try for row " + o.row.key + " (see trials.csv with --keep-work)");
+        ++open;
+        for (const double x : f) next[x] += (next[x].empty() ? "" : ";") + o.row.key;
+      }
+      if (open == 0) break;
+      std::vector<search::TrialScenario> scenarios;
+      for (const auto& [factor, rows] : next)
+        scenarios.push_back(factor_scenario(plan, factor, "factor " + number_text(factor) + " (" + rows + ")"));
+      const report::RunData data = drive.run(run, scenarios, std::to_string(open) + " row" + (open == 1 ? "" : "s") + " searched");
+      int s = 0;
+      for (const auto& [factor, rows] : next) {
+        ++s;
+        points.push_back(read_point(data, plan, s, factor, true));
+        drive.trials.push_back({drive.program_runs, s, "factor", rows, points.back()});
+      }
+    }
+
+    // The final program run: every row's scenario in table order.
+    const std::string A = std::to_string(opt.advice_year), A1 = std::to_string(opt.advice_year + 1);
+    std::vector<search::TrialScenario> final_scenarios;
+    for (RowOutcome& o : outcomes) {
+      const Row& r = o.row;
+      if (r.kind == RowKind::SsbTarget) o.basis = "SSB " + A1 + " = " + r.basis.substr(6);
+      if (r.kind == RowKind::StatusQuo) o.basis = "F " + A + " = F status quo";
+      if (factor_row(r.kind)) {
+        const Point& p = points.at(static_cast<std::size_t>(o.search.best));
+        if (r.kind == RowKind::MsyApproach)
+          o.basis = p.ssb < opt.given.btrigger ? "MSY approach: FMSY x SSB " + A + "/MSY Btrigger"
+                                               : "MSY approach: FMSY";
+        if (o.search.state == RowSearch::State::BelowZero || o.search.state == RowSearch::State::AboveCap) {
+          const Point& zero = points[1];
+          const Point* at_cap = nullptr;
+          for (const Point& q : points)
+            if (q.exact && q.factor == cap) at_cap = &q;
+          const std::string target = number_text(r.value);
+          if (r.kind != RowKind::SsbTarget)
+            o.why = "not attainable: it needs an F above --f-max " + number_text(opt.f_max) +
+                    " (the largest Fbar allowed is " +
+                    (at_cap != nullptr ? report::csv_number(at_cap->fbar) : "?") + ")";
+          else if (o.search.state == RowSearch::State::BelowZero)
+            o.why = "not attainable: even F = 0 leaves SSB " + A1 + " at " + report::csv_number(zero.ssb_next) +
+                    ", below " + target;
+          else
+            o.why = "not attainable: even the largest F allowed (--f-max " + number_text(opt.f_max) + ", Fbar " +
+                    (at_cap != nullptr ? report::csv_number(at_cap->fbar) : "?") + ") leaves SSB " + A1 + " at " +
+                    (at_cap != nullptr ? report::csv_number(at_cap->ssb_next) : "?") + ", above " + target +
+                    " (F = 0: " + report::csv_number(zero.ssb_next) + "); a larger --f-max searches further";
+          continue;
+        }
+        o.factor = p.factor;
+        final_scenarios.push_back(factor_scenario(plan, p.factor, r.key + ": " + o.basis + " (factor " + number_text(p.factor) + ")"));
+      } else if (r.kind == RowKind::StatusQuo) {
+        final_scenarios.push_back(status_quo_scenario(plan, r.key + ": " + o.basis));
+      } else {
+        final_scenarios.push_back(catch_scenario(plan, r.value, r.key + ": " + o.basis));
+      }
+      o.scenario = static_cast<int>(final_scenarios.size());
+    }
+    if (final_scenarios.empty()) bad("no row can be attained");
+    const report::RunData final_run = drive.run(run, final_scenarios, "every row, in table order");
+    std::vector<std::string> notes;
+    for (RowOutcome& o : outcomes) {
+      if (o.scenario == 0 || !factor_row(o.row.kind)) continue;
+      const Goal g = goal_of(o.row, opt.given.btrigger);
+      const Point p = read_point(final_run, plan, o.scenario, o.factor, true);
+      drive.trials.push_back({drive.program_runs, o.scenario, o.row.key, o.row.key, p});
+      o.check = residual(g, p);
+      o.checked = std::fabs(o.check) <= tolerance(g, p);
+      if (!o.checked)
+        notes.push_back(o.row.key + ": in the final run the target is missed by " + report::csv_number(o.check) +
+                        " (the trials met it; catch limits that bind draw from the shared random stream)");
+      if (!o.search.note.empty()) notes.push_back(o.row.key + ": " + o.search.note);
+    }
+    for (const RowOutcome& o : outcomes)
+      if (!o.why.empty()) notes.push_back(o.row.key + " " + o.why);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<TableRow> table = table_rows(outcomes, final_run, plan, opt.given);
+    TextSettings ts;
+    ts.run = fs::absolute(opt.control).lexically_normal().string();
+    ts.program = program;
+    ts.answers = answers_text;
+    ts.advice_calendar = opt.advice_year;
+    ts.intermediate = intermediate_words(opt, run, plan);
+    ts.fbar_first = opt.fbar_first;
+    ts.fbar_last = opt.fbar_last;
+    ts.units = units;
+    ts.given = opt.given;
+    ts.boots = final_run.boxes.at(static_cast<std::size_t>(opt.box - 1)).boots();
+    ts.box = opt.box;
+    ts.left_out = list.left_out;
+    ts.notes = notes;
+    ts.program_runs = drive.program_runs;
+    ts.seconds = seconds;
+    const std::string txt = options_txt(table, ts);
+    std::vector<std::string> heading{"hakecast-options: catch options for " + A + " of " + ts.run,
+                                     "one scenario per row of options.csv that has values, in its order; run it with",
+                                     "--fbar " + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) +
+                                         " after copying this file to " + run.scenario_name + " in a copy of the run folder"};
+    report::write_output_set(out_dir, {{"options.csv", options_csv(table), {}, false},
+                                       {"options.txt", txt, {}, false},
+                                       {"scenarios.scn", search::scenario_file_text(run, final_scenarios, heading), {}, false},
+                                       {"trials.csv", trials_csv(drive.trials), {}, false}});
+    out << "\n" << txt;
+    out << "written to " << out_dir << "\n";
+    return 0;
+  });
+}
+
+}  // namespace hake::options

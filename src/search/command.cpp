@@ -1,0 +1,106 @@
+// One reading of the command line and one way to stop for every tool that drives the program,
+// so that they take their options and report their errors alike.
+#include "search/command.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+#include "support/fatal.hpp"
+
+namespace fs = std::filesystem;
+
+namespace hake::search {
+
+namespace {
+
+[[noreturn]] void bad(const std::string& text) { throw Fatal({"ERROR: " + text}, 2); }
+
+}  // namespace
+
+std::vector<Word> command_words(const std::vector<std::string>& args,
+                                const std::function<bool(const std::string&)>& takes_value) {
+  std::vector<Word> words;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      words.push_back({Word::Kind::Help, arg, ""});
+    } else if (arg == "--version") {
+      words.push_back({Word::Kind::Version, arg, ""});
+    } else if (arg == "--keep-work") {
+      words.push_back({Word::Kind::KeepWork, arg, ""});
+    } else if (arg.rfind("--", 0) != 0) {
+      words.push_back({Word::Kind::Path, arg, ""});
+    } else if (const std::size_t eq = arg.find('='); eq != std::string::npos) {
+      words.push_back({Word::Kind::Option, arg.substr(0, eq), arg.substr(eq + 1)});
+    } else {
+      if (!takes_value(arg)) bad("unknown option '" + arg + "' (see --help)");
+      if (i + 1 >= args.size()) bad(arg + " needs a value");
+      words.push_back({Word::Kind::Option, arg, args[i + 1]});
+      ++i;
+    }
+  }
+  return words;
+}
+
+void check_fleet(const RunFolder& run, int box, int fleet) {
+  if (box < 1 || box > run.n_box)
+    bad("--box " + std::to_string(box) + ": the run has " + std::to_string(run.n_box) + " box" +
+        (run.n_box == 1 ? "" : "es"));
+  const int gears = run.gears[static_cast<std::size_t>(box - 1)];
+  if (fleet < 1 || fleet > gears)
+    bad("--fleet " + std::to_string(fleet) + ": box " + std::to_string(box) + " has " + std::to_string(gears) +
+        " fleet" + (gears == 1 ? "" : "s"));
+}
+
+std::string program_path(const std::string& name, const std::string& own_dir, const std::string& tool) {
+  const std::string program = find_program(name, own_dir);
+  if (program.empty())
+    bad("cannot find the program " + name +
+        (name.find('/') != std::string::npos ? " (no such executable file)" : " beside " + tool + " or on PATH") +
+        "; give --program FILE");
+  return program;
+}
+
+std::string output_folder(const std::string& out, const RunFolder& run, const std::string& default_name) {
+  const std::string dir = out.empty() ? (fs::path(run.dir) / default_name).string() : out;
+  std::error_code ec;
+  if (fs::exists(dir, ec) && fs::equivalent(dir, run.dir, ec))
+    bad("--out " + dir + " is the run folder itself; the run's own files are kept untouched");
+  fs::create_directories(dir, ec);
+  if (ec) bad("--out " + dir + ": cannot create the folder: " + ec.message());
+  if (!fs::is_directory(dir, ec)) bad("--out " + dir + " is not a folder");
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) bad("--out " + dir + " cannot be written: " + std::strerror(errno));
+  return dir;
+}
+
+int run_guarded(const std::string& tool, std::ostream& out, std::ostream& err, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const Interrupted& i) {
+    out.flush();
+    err << tool << ": stopped by signal " << i.signal << " (" << (i.signal == SIGINT ? "SIGINT" : "SIGTERM")
+        << "); the program run under way was ended and the scratch folder removed (kept with --keep-work)\n";
+    return 128 + i.signal;
+  } catch (const Fatal& e) {
+    out.flush();
+    const std::vector<std::string>& lines = e.lines();
+    std::string first = lines.empty() ? "stopped" : lines.front();
+    if (first.rfind("ERROR: ", 0) == 0) first = first.substr(7);
+    if (!e.file().empty())
+      err << e.file() << (e.line() > 0 ? ":" + std::to_string(e.line()) : std::string()) << ": error: " << first << "\n";
+    else
+      err << tool << ": error: " << first << "\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) err << lines[i] << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    err << tool << ": error: " << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace hake::search

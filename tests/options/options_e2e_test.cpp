@@ -1,0 +1,219 @@
+// hakecast-options on a stock the tests make: every row's target is checked on the tables of
+// new-hakecast run here on the scenarios.scn the tool wrote, read by the tests' own reading.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "options/options_fixture.hpp"
+
+namespace hake::testing {
+namespace {
+
+constexpr int kAdvice = 2006;
+
+RunResult run_options(const ScratchDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> all{"stock.ctl"};
+  all.insert(all.end(), args.begin(), args.end());
+  return dir.run(HAKE_OPTIONS_EXE, all, "", 300);
+}
+
+// The tables of new-hakecast run on the tool's scenarios.scn in a fresh copy of the stock.
+struct Rerun {
+  TableTokens fbar, ssb, yield, catches;
+};
+Rerun rerun(const std::map<std::string, std::string>& stock, const std::string& scenarios) {
+  ScratchDir s("rerun", ScratchDir::Use::kProgram);
+  s.write(stock);
+  s.write("proj.scn", scenarios);
+  const RunResult r = s.run(HAKE_NEW_EXE, {"--fbar", "2-3"}, "stock.ctl\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  return {table_tokens(s.read("FBART-1.OUT")), table_tokens(s.read("SSBIO-1.OUT")), table_tokens(s.read("YIELD-1.OUT")),
+          table_tokens(s.read("CATCH-1.OUT"))};
+}
+
+double csv(const std::map<std::string, std::string>& row, const std::string& col) { return std::stod(row.at(col)); }
+
+// Every record of every scenario holds the same values before the advice year.
+void expect_shared_years(const TableTokens& t, const std::string& table) {
+  const auto& first = t.begin()->second;
+  for (const auto& [scenario, runs] : t)
+    for (const auto& [run, values] : runs)
+      for (int y = kFirstYear; y < kAdvice; ++y) {
+        const std::size_t j = static_cast<std::size_t>(y - kFirstYear);
+        EXPECT_EQ(values.at(j), first.at(run).at(j)) << table << " scenario " << scenario << " run " << run << " " << y;
+      }
+}
+
+// F = 0 and status quo first, to set SSB levels the rows can reach.
+struct Levels {
+  double ssb_f0, ssb_sq, ssb_advice;
+};
+Levels probe(const ScratchDir& dir) {
+  const RunResult r = run_options(dir, {"--advice-year", "2006", "--fbar", "2-3", "--rows", "f0,fsq"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = read_csv(dir.read("options/options.csv"));
+  EXPECT_EQ(rows.size(), 2u);
+  const double ssb_next = csv(rows.at(0), "ssb_next"), change = csv(rows.at(0), "ssb_change_pct");
+  return {ssb_next, csv(rows.at(1), "ssb_next"), ssb_next / (1.0 + change / 100.0)};
+}
+
+TEST(OptionsE2e, EveryRowMeetsItsTargetOnTheTablesOfItsScenario) {
+  ScratchDir dir("options", ScratchDir::Use::kProgram);
+  const auto stock = options_stock_files();
+  dir.write(stock);
+  const Levels lv = probe(dir);
+  ASSERT_GT(lv.ssb_f0, lv.ssb_sq);
+  // Levels between SSB at status quo and at F = 0 need less F than status quo; one below it more.
+  const double blim = lv.ssb_sq * 0.9, bpa = 0.5 * (lv.ssb_sq + lv.ssb_f0);
+  const double btrigger = 0.8 * lv.ssb_advice;  // below SSB: the MSY approach is FMSY
+  const RunResult r = run_options(
+      dir, {"--advice-year", "2006", "--fbar", "2-3", "--intermediate", "sq", "--fmsy", "0.25", "--fmsy-lower", "0.2",
+            "--fmsy-upper", "0.3", "--fpa", "0.35", "--flim", "0.5", "--blim", std::to_string(blim), "--bpa",
+            std::to_string(bpa), "--btrigger", std::to_string(btrigger), "--tac", "0.3", "--advice", "0.25", "--f",
+            "0.15", "--catch", "0.2"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = read_csv(dir.read("options/options.csv"));
+  const std::vector<std::string> keys{"msy_approach", "f0", "fpa", "flim", "fmsy", "fmsy_lower", "fmsy_upper",
+                                      "ssb_blim", "ssb_bpa", "ssb_btrigger", "fsq", "rollover", "f_0.15", "catch_0.2"};
+  ASSERT_EQ(rows.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(rows[i].at("key"), keys[i]);
+  EXPECT_NE(dir.read("options/options.txt").find("Catch options for 2006"), std::string::npos);
+
+  const Rerun t = rerun(stock, dir.read("options/scenarios.scn"));
+  ASSERT_EQ(t.fbar.size(), keys.size());
+  struct Target {
+    std::string key;
+    double fbar, ssb_next;  // NaN: not this row's target
+  };
+  const double nan = std::nan("");
+  const std::vector<Target> targets{{"msy_approach", 0.25, nan}, {"f0", 0.0, nan},        {"fpa", 0.35, nan},
+                                    {"flim", 0.5, nan},          {"fmsy", 0.25, nan},     {"fmsy_lower", 0.2, nan},
+                                    {"fmsy_upper", 0.3, nan},    {"ssb_blim", nan, blim}, {"ssb_bpa", nan, bpa},
+                                    {"ssb_btrigger", nan, btrigger}, {"f_0.15", 0.15, nan}};
+  for (const Target& g : targets) {
+    std::size_t i = 0;
+    while (keys[i] != g.key) ++i;
+    const int s = static_cast<int>(i) + 1;
+    if (!std::isnan(g.fbar)) {
+      EXPECT_NEAR(run0(t.fbar, s, kAdvice), g.fbar, table_half_unit(g.fbar) * 1.000001) << g.key;
+    }
+    if (!std::isnan(g.ssb_next)) {
+      EXPECT_NEAR(run0(t.ssb, s, kAdvice + 1), g.ssb_next, table_half_unit(g.ssb_next) * 1.000001) << g.key;
+    }
+    // The table's values are those of its scenario.
+    EXPECT_DOUBLE_EQ(csv(rows[i], "fbar"), run0(t.fbar, s, kAdvice)) << g.key;
+    EXPECT_DOUBLE_EQ(csv(rows[i], "ssb_next"), run0(t.ssb, s, kAdvice + 1)) << g.key;
+    EXPECT_DOUBLE_EQ(csv(rows[i], "catch_total"), run0(t.catches, s, kAdvice)) << g.key;
+    EXPECT_DOUBLE_EQ(csv(rows[i], "landings"), run0(t.yield, s, kAdvice)) << g.key;
+  }
+  // F = 0 catches nothing; the ssb_bpa row fishes less than status quo, ssb_blim more.
+  EXPECT_EQ(run0(t.catches, 2, kAdvice), 0.0);
+  EXPECT_EQ(run0(t.yield, 2, kAdvice), 0.0);
+  EXPECT_LT(csv(rows[8], "fbar"), csv(rows[10], "fbar"));
+  EXPECT_GT(csv(rows[7], "fbar"), csv(rows[10], "fbar"));
+  // Catch rows limit landings (thousands of the yield unit); discards come on top.
+  EXPECT_NEAR(run0(t.yield, 12, kAdvice), 300.0, table_half_unit(300.0));
+  EXPECT_NEAR(run0(t.yield, 14, kAdvice), 200.0, table_half_unit(200.0));
+  EXPECT_GT(run0(t.catches, 14, kAdvice), 200.0);
+  EXPECT_NEAR(csv(rows[11], "tac_change_pct"), 0.0, 0.1);
+  EXPECT_NEAR(csv(rows[13], "advice_change_pct"), 100.0 * (0.2 - 0.25) / 0.25, 0.1);
+  for (const auto* table : {&t.fbar, &t.ssb, &t.yield, &t.catches}) expect_shared_years(*table, "table");
+  // Status quo keeps each run's own current F: the -999 code.
+  const std::string scn = dir.read("options/scenarios.scn");
+  EXPECT_NE(scn.find("# scenario 11: fsq"), std::string::npos);
+  EXPECT_NE(scn.find("-999 -999 -999 -999 -999 -999 -999"), std::string::npos);
+  EXPECT_NE(dir.read("options/options.txt").find("-999 code"), std::string::npos);
+  EXPECT_NE(dir.read("options/trials.csv").find("program_run,scenario,trial,rows,factor,fbar,ssb,ssb_next"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("program run 1:"), std::string::npos);
+}
+
+// Spawning in mid-year: SSB of the advice year depends on its F, so the MSY approach is a fixed
+// point; MSY Btrigger above SSB also leaves its own SSB row out of reach. The intermediate
+// years carry a catch limit that binds.
+TEST(OptionsE2e, MsyApproachBelowBtriggerIsAFixedPointAndAnUnreachableLevelIsReported) {
+  ScratchDir dir("options", ScratchDir::Use::kProgram);
+  const auto stock = options_stock_files(6);
+  dir.write(stock);
+  const Levels lv = probe(dir);
+  const double btrigger = 2.0 * lv.ssb_f0;
+  const RunResult r = run_options(dir, {"--advice-year", "2006", "--fbar", "2-3", "--intermediate", "tac", "0.3",
+                                        "--fmsy", "0.25", "--btrigger", std::to_string(btrigger), "--rows",
+                                        "msy_approach,ssb_btrigger,f0,fsq"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = read_csv(dir.read("options/options.csv"));
+  ASSERT_EQ(rows.size(), 4u);
+  // In the standard order, whatever the order of --rows.
+  EXPECT_EQ(rows[1].at("key"), "f0");
+  EXPECT_EQ(rows[2].at("key"), "ssb_btrigger");
+  EXPECT_EQ(rows[2].at("fbar"), "NA");
+  const std::string txt = dir.read("options/options.txt");
+  EXPECT_NE(txt.find("not attainable"), std::string::npos);
+  EXPECT_NE(txt.find("ssb_btrigger not attainable: even F = 0 leaves SSB 2007 at "), std::string::npos) << txt;
+
+  const Rerun t = rerun(stock, dir.read("options/scenarios.scn"));
+  ASSERT_EQ(t.fbar.size(), 3u);  // the unreachable row has no scenario
+  // SSB of the advice year moves with its F, so the test is of a fixed point.
+  EXPECT_NE(run0(t.ssb, 2, kAdvice), run0(t.ssb, 3, kAdvice));
+  const double ssb = run0(t.ssb, 1, kAdvice), fbar = run0(t.fbar, 1, kAdvice);
+  const double want = 0.25 * ssb / btrigger;
+  EXPECT_NEAR(fbar, want, table_half_unit(want) + 0.25 * table_half_unit(ssb) / btrigger + 1e-12);
+  EXPECT_EQ(rows[0].at("basis"), "MSY approach: FMSY x SSB 2006/MSY Btrigger");
+  // A binding catch limit draws from the shared random stream: the years before agree to
+  // table precision.
+  for (const auto* table : {&t.fbar, &t.ssb, &t.yield}) expect_shared_years(*table, "table");
+  EXPECT_NEAR(run0(t.yield, 1, 2004), 300.0, table_half_unit(300.0));
+}
+
+TEST(OptionsE2e, BadInputStopsBeforeAnyProgramRun) {
+  ScratchDir dir("options", ScratchDir::Use::kProgram);
+  dir.write(options_stock_files());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<std::string> base{"--advice-year", "2006", "--fbar", "2-3"};
+  const auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  const std::vector<Case> cases{
+      {with({"--rows", "fpa"}), "--rows: row fpa needs --fpa"},
+      {with({"--rows", "fmsy,msy_approach", "--fmsy", "0.2"}), "row msy_approach needs --btrigger"},
+      {with({"--rows", "fbar"}), "--rows: no row 'fbar'"},
+      {{"--fbar", "2-3"}, "--advice-year Y is needed"},
+      {{"--advice-year", "2012", "--fbar", "2-3"}, "--advice-year 2012: the advice year and the year after"},
+      {{"--advice-year", "2003", "--fbar", "2-3"}, "--advice-year 2003"},
+      {with({"--box", "2"}), "--box 2: the run has 1 box"},
+      {with({"--intermediate", "fixed"}), "--intermediate takes scenario1, sq or tac V"},
+      {with({"--fmsy", "-1"}), "--fmsy -1: expected a positive number"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run_options(dir, c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err.rfind("hakecast-options: error: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(dir.exists("options/options.csv")) << c.message;
+  }
+}
+
+TEST(OptionsE2e, AFailedProgramRunIsShownAndNothingIsWritten) {
+  ScratchDir dir("options", ScratchDir::Use::kProgram);
+  dir.write(options_stock_files());
+  const RunResult r = run_options(dir, {"--advice-year", "2006", "--fbar", "2-9"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("program run 1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("The Fbar ages 2-9"), std::string::npos) << r.err;
+  EXPECT_FALSE(dir.exists("options/options.csv"));
+  const std::size_t at = r.err.find("its folder: ");
+  ASSERT_NE(at, std::string::npos);
+  std::filesystem::remove_all(
+      std::filesystem::path(r.err.substr(at + 12, r.err.find(" (kept)", at) - at - 12)).parent_path());
+}
+
+}  // namespace
+}  // namespace hake::testing
