@@ -52,11 +52,13 @@ void usage(std::ostream& os) {
         "  --tac V              the current TAC (thousands of the yield unit, as in the scenario\n"
         "                       file): % TAC change and the roll-over row\n"
         "  --advice V           the previous advice, same unit: % advice change\n"
+        "  --pstar P            P* (a fraction or a percentage): the pstar row\n"
         "\n"
         "Rows (each left out, and listed as left out, when its reference points are not given):\n"
         "  msy_approach (FMSY x min(1, SSB Y/MSY Btrigger)), f0, fpa, flim, fmsy, fmsy_lower,\n"
         "  fmsy_upper, ssb_blim, ssb_bpa, ssb_btrigger (SSB Y+1 at the level), fsq (status-quo\n"
-        "  F), rollover (landings = --tac)\n"
+        "  F), rollover (landings = --tac), pstar (the largest landings of --box/--fleet with\n"
+        "  P(Fbar Y > FMSY) at most --pstar P, counted over the bootstrap runs)\n"
         "  --rows LIST          only these rows, comma-separated (their points must be given)\n"
         "  --f LIST             more rows: Fbar values, comma-separated\n"
         "  --catch LIST         more rows: landings (catch limits, scenario file unit)\n"
@@ -97,7 +99,8 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
       {"--advice", &Given::advice}};
   static const char* const kNeedValue[] = {"--advice-year", "--fbar",  "--intermediate", "--box",    "--fleet",
                                            "--f-max",       "--f",     "--catch",        "--rows",   "--per-run",
-                                           "--units",       "--program", "--answers",    "--out"};
+                                           "--units",       "--program", "--answers",    "--out",
+                                           "--pstar"};
   const std::vector<search::Word> words = search::command_words(args, [](const std::string& name) {
     bool known = kPoints.count(name) > 0;
     for (const char* k : kNeedValue) known = known || name == k;
@@ -122,6 +125,9 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     const std::string& value = w.value;
     if (const auto p = kPoints.find(arg); p != kPoints.end()) {
       o.given.*(p->second) = report::positive_number(arg, value);
+    } else if (arg == "--pstar") {
+      o.given.pstar = search::probability(arg, value);
+      if (o.given.pstar >= 1.0) bad("--pstar 1 is always met: give a probability below 1");
     } else if (arg == "--advice-year") {
       o.advice_year = report::whole_number(arg, value);
     } else if (arg == "--fbar") {

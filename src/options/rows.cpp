@@ -19,7 +19,8 @@ const Named kOptions[] = {{&Given::fmsy, "--fmsy"},         {&Given::fmsy_lower,
                           {&Given::fmsy_upper, "--fmsy-upper"}, {&Given::fpa, "--fpa"},
                           {&Given::flim, "--flim"},         {&Given::blim, "--blim"},
                           {&Given::bpa, "--bpa"},           {&Given::btrigger, "--btrigger"},
-                          {&Given::tac, "--tac"},           {&Given::advice, "--advice"}};
+                          {&Given::tac, "--tac"},           {&Given::advice, "--advice"},
+                          {&Given::pstar, "--pstar"}};
 
 }  // namespace
 
@@ -37,6 +38,7 @@ const std::vector<StandardRow>& standard_rows() {
       {"ssb_btrigger", RowKind::SsbTarget, "SSB = MSY Btrigger", {&Given::btrigger}},
       {"fsq", RowKind::StatusQuo, "F = F status quo", {}},
       {"rollover", RowKind::Catch, "Roll-over TAC", {&Given::tac}},
+      {"pstar", RowKind::PStar, "P*", {&Given::pstar, &Given::fmsy}},
   };
   return rows;
 }

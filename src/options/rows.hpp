@@ -16,6 +16,7 @@ struct Given {
   double fmsy = kNotGiven, fmsy_lower = kNotGiven, fmsy_upper = kNotGiven, fpa = kNotGiven,
          flim = kNotGiven, blim = kNotGiven, bpa = kNotGiven, btrigger = kNotGiven, tac = kNotGiven,
          advice = kNotGiven;
+  double pstar = kNotGiven;  // a probability: P(Fbar > FMSY) at most this in the advice year
 };
 
 enum class RowKind {
@@ -24,13 +25,14 @@ enum class RowKind {
   SsbTarget,    // the same with SSB of the year after the advice year at the target
   StatusQuo,    // every fleet at each run's own current F
   Catch,        // a catch limit (landings) for one fleet, its F capped
+  PStar,        // the largest such catch with P(Fbar > FMSY) at most P* in the advice year
 };
 
 struct Row {
   std::string key;    // as in options.csv
   std::string basis;  // as on the advice sheet
   RowKind kind = RowKind::FTarget;
-  double value = 0.0;  // Fbar target, SSB target or catch; FMSY for the MSY approach
+  double value = 0.0;  // Fbar target, SSB target or catch; FMSY for the MSY approach; P* for PStar
 };
 
 // A standard row: its key, kind, basis text and the given values it needs (the first is its

@@ -21,6 +21,7 @@ struct RowOutcome {
   std::string why;      // not attainable: what the ends of the range give
   double check = 0.0;   // F-based rows: the row's function on the final run's tables
   bool checked = true;  // false when the final run missed the target by more than the tables show
+  std::string note;     // the P* row: the catch found and the next one tried
 };
 
 struct TableRow {

@@ -71,6 +71,68 @@ std::string intermediate_words(const Options& o, const search::RunFolder& run, c
   }
 }
 
+// The P* row: the search's own bracketing over catch limits of the catch rows' fleet, each trial
+// judged on the Fbar of the advice year over the bootstrap runs. Sets the row's catch, or says
+// why there is none.
+void find_pstar(RowOutcome& o, const Plan& plan, const Given& given, Driver& drive, const search::RunFolder& run) {
+  search::Criterion crit;
+  crit.kind = search::Criterion::Kind::PStar;
+  crit.level = given.fmsy;
+  crit.prob = given.pstar;
+  crit.first = crit.last = plan.advice;
+  search::SearchSettings ss;
+  ss.vary = search::Vary::Catch;
+  ss.precision = 0.001;  // the table shows whole tonnes of catches of thousands of tonnes
+  const auto trials = [&](const std::vector<double>& values, int) {
+    std::vector<search::TrialScenario> scenarios;
+    for (const double v : values)
+      scenarios.push_back(catch_scenario(plan, v == search::kCapOnly ? search::kNoCatchLimit : v,
+                                         "pstar trial: catch " + search::value_text(v)));
+    const report::RunData data = drive.run(run, scenarios, "row pstar searched");
+    const report::BoxData& box = data.boxes.at(static_cast<std::size_t>(plan.box - 1));
+    if (!box.has_advice) run0(data, plan, report::kFbarT, 1, plan.advice);  // says why there is no Fbar
+    std::vector<search::TrialResult> results;
+    for (int s = 1; s <= static_cast<int>(values.size()); ++s) {
+      search::TrialResult r;
+      r.judged = search::judge(crit, search::fbar_counts(box.classes[report::kFbarT], s, plan.advice, plan.advice,
+                                                         crit.level));
+      // Catch limits are in thousands of the yield unit.
+      r.yield = report::column_quantiles(box.classes[report::kYield], s, plan.advice - 1, data.ci).median / 1000.0;
+      const std::string what = "pstar catch " + search::value_text(values[static_cast<std::size_t>(s - 1)]) +
+                               ": P(Fbar > FMSY) " + report::fixed(r.judged.value, 4) +
+                               (r.judged.pass ? " passes" : " fails");
+      drive.out << "  " << what << std::endl;
+      drive.trials.push_back({drive.program_runs, s, what, "pstar", read_point(data, plan, s, 0.0, true)});
+      results.push_back(r);
+    }
+    return results;
+  };
+  std::ostringstream quiet;  // the driver says what each program run did
+  const search::SearchResult res =
+      search::run_search(ss, crit, trials, quiet, [&](int j) { return std::to_string(run.calendar(j)); });
+  const std::string Y = std::to_string(run.calendar(plan.advice));
+  const auto share = [](const search::Trial& t) {
+    return report::fixed(100.0 * t.result.judged.value, 1) + "% of " + std::to_string(t.result.judged.runs) + " runs";
+  };
+  o.basis = "P*: P(Fbar " + Y + " > FMSY) <= " + report::fixed(100.0 * given.pstar, 1) + "%";
+  switch (res.outcome) {
+    case search::Outcome::Found:
+      o.row.value = res.found.value;
+      o.why.clear();
+      o.note = "catch " + search::value_text(res.found.value) + " gives P(Fbar " + Y + " > FMSY) = " +
+               share(res.found) + "; " + search::value_text(res.next.value) + " gives " + share(res.next);
+      break;
+    case search::Outcome::NotAttainable:
+      o.why = "not attainable: even a catch of 0 leaves P(Fbar " + Y + " > FMSY) at " + share(res.found) +
+              " (the other fleets' F)";
+      break;
+    case search::Outcome::NeverBinds:
+      o.why = "not found: with no catch limit, the fleet at its F cap (--f-max " + number_text(plan.f_max) +
+              ") leaves P(Fbar " + Y + " > FMSY) at " + share(res.found) + "; a larger --f-max searches further";
+      break;
+  }
+}
+
 bool factor_row(RowKind k) { return k == RowKind::FTarget || k == RowKind::MsyApproach || k == RowKind::SsbTarget; }
 
 }  // namespace
@@ -94,6 +156,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
 
     // Options against the run.
     search::check_fleet(run, opt.box, opt.fleet);
+    search::check_fbar_ages(run, opt.fbar_first, opt.fbar_last);
     const int first_proj = run.last_assessment + 1;
     const int advice = run.index(opt.advice_year);
     if (advice < first_proj || advice + 1 > run.years)
@@ -160,7 +223,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       bad("every fleet's current F is 0 in run 0: the F rows scale it and cannot be found");
 
     std::vector<RowOutcome> outcomes;
-    for (const Row& r : list.rows) outcomes.push_back({r, {}, 0.0, 0, r.basis, "", 0.0, true});
+    for (const Row& r : list.rows) outcomes.push_back({r, {}, 0.0, 0, r.basis, "", 0.0, true, ""});
     for (;;) {
       std::map<double, std::string> next;  // factor -> the rows that asked for it
       int open = 0;
@@ -185,6 +248,9 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
         drive.trials.push_back({drive.program_runs, s, "factor", rows, points.back()});
       }
     }
+
+    for (RowOutcome& o : outcomes)
+      if (o.row.kind == RowKind::PStar) find_pstar(o, plan, opt.given, drive, run);
 
     // The final program run: every row's scenario in table order.
     const std::string A = std::to_string(opt.advice_year), A1 = std::to_string(opt.advice_year + 1);
@@ -220,6 +286,8 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
         }
         o.factor = p.factor;
         final_scenarios.push_back(factor_scenario(plan, p.factor, r.key + ": " + o.basis + " (factor " + number_text(p.factor) + ")"));
+      } else if (r.kind == RowKind::PStar && !o.why.empty()) {
+        continue;
       } else if (r.kind == RowKind::StatusQuo) {
         final_scenarios.push_back(status_quo_scenario(plan, r.key + ": " + o.basis));
       } else {
@@ -242,8 +310,10 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
                         " (the trials met it; catch limits that bind draw from the shared random stream)");
       if (!o.search.note.empty()) notes.push_back(o.row.key + ": " + o.search.note);
     }
-    for (const RowOutcome& o : outcomes)
+    for (const RowOutcome& o : outcomes) {
       if (!o.why.empty()) notes.push_back(o.row.key + " " + o.why);
+      if (!o.note.empty()) notes.push_back(o.row.key + ": " + o.note);
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     const std::vector<TableRow> table = table_rows(outcomes, final_run, plan, opt.given);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +57,27 @@ void check_fleet(const RunFolder& run, int box, int fleet) {
   if (fleet < 1 || fleet > gears)
     bad("--fleet " + std::to_string(fleet) + ": box " + std::to_string(box) + " has " + std::to_string(gears) +
         " fleet" + (gears == 1 ? "" : "s"));
+}
+
+void check_fbar_ages(const RunFolder& run, int first, int last) {
+  for (int b = 1; b <= run.n_box; ++b) {
+    const std::size_t bi = static_cast<std::size_t>(b - 1);
+    if (first < run.first_age[bi] || last > run.last_age[bi])
+      bad("--fbar " + std::to_string(first) + "-" + std::to_string(last) + ": the ages are not all ages of box " +
+          std::to_string(b) + ", which has ages " + std::to_string(run.first_age[bi]) + " to " +
+          std::to_string(run.last_age[bi]));
+  }
+}
+
+double probability(const std::string& option, const std::string& text) {
+  const bool pct = !text.empty() && text.back() == '%';
+  const std::string number = pct ? text.substr(0, text.size() - 1) : text;
+  char* end = nullptr;
+  double v = std::strtod(number.c_str(), &end);
+  if (number.empty() || *end != '\0' || !std::isfinite(v)) bad(option + " takes a number, not '" + text + "'");
+  if (pct) v /= 100.0;
+  if (!(v >= 0.0 && v <= 1.0)) bad(option + " is a probability between 0 and 1 (or 0% and 100%), not '" + text + "'");
+  return v;
 }
 
 std::string program_path(const std::string& name, const std::string& own_dir, const std::string& tool) {

@@ -29,6 +29,12 @@ std::vector<Word> command_words(const std::vector<std::string>& args,
 // Throws Fatal (status 2) unless `box` and `fleet` are a box and fleet of the run.
 void check_fleet(const RunFolder& run, int box, int fleet);
 
+// Throws Fatal (status 2) unless the Fbar ages A1-A2 are ages of every box of the run.
+void check_fbar_ages(const RunFolder& run, int first, int last);
+
+// A probability as a fraction (0.05) or a percentage (5%); Fatal (status 2) otherwise.
+double probability(const std::string& option, const std::string& text);
+
 // The program to run, found as find_program finds it; Fatal (status 2) when it is not there.
 std::string program_path(const std::string& name, const std::string& own_dir, const std::string& tool);
 

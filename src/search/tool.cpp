@@ -38,15 +38,6 @@ double positive_option(const std::string& option, const std::string& text) {
   return v;
 }
 
-// A probability as a fraction (0.05) or a percentage (5%).
-double probability_option(const std::string& option, const std::string& text) {
-  const bool pct = !text.empty() && text.back() == '%';
-  double v = number_option(option, pct ? text.substr(0, text.size() - 1) : text);
-  if (pct) v /= 100.0;
-  if (!(v >= 0.0 && v <= 1.0)) bad(option + " is a probability between 0 and 1 (or 0% and 100%), not '" + text + "'");
-  return v;
-}
-
 int whole_option(const std::string& option, const std::string& text) {
   char* end = nullptr;
   const long v = std::strtol(text.c_str(), &end, 10);
@@ -300,7 +291,7 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
       o.blim = positive_option(arg, value);
       o.have_blim = true;
     } else if (arg == "--risk") {
-      o.risk = probability_option(arg, value);
+      o.risk = probability(arg, value);
       have_risk = true;
     } else if (arg == "--years") {
       const std::size_t dash = value.find('-', 1);
@@ -312,7 +303,7 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
       o.bpa = positive_option(arg, value);
       o.have_bpa = true;
     } else if (arg == "--prob") {
-      o.prob = probability_option(arg, value);
+      o.prob = probability(arg, value);
       have_prob = true;
     } else if (arg == "--fbar") {
       const std::array<int, 2> ages = report::parse_age_range(arg, value);
@@ -322,7 +313,7 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     } else if (arg == "--fmsy") {
       o.fmsy = positive_option(arg, value);
     } else if (arg == "--pstar") {
-      o.pstar = probability_option(arg, value);
+      o.pstar = probability(arg, value);
     } else if (arg == "--by-year") {
       o.by_year = whole_option(arg, value);
     } else if (arg == "--vary") {
@@ -413,13 +404,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     varied.from = from - run.last_assessment;
     Criterion crit;
     if (opt.pstar >= 0.0) {
-      for (int b = 1; b <= run.n_box; ++b) {
-        const std::size_t bi = static_cast<std::size_t>(b - 1);
-        if (opt.fbar_first < run.first_age[bi] || opt.fbar_last > run.last_age[bi])
-          bad("--fbar " + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) +
-              ": the ages are not all ages of box " + std::to_string(b) + ", which has ages " +
-              std::to_string(run.first_age[bi]) + " to " + std::to_string(run.last_age[bi]));
-      }
+      check_fbar_ages(run, opt.fbar_first, opt.fbar_last);
       crit.kind = Criterion::Kind::PStar;
       crit.level = opt.fmsy;
       crit.prob = opt.pstar;

@@ -168,6 +168,59 @@ TEST(OptionsE2e, MsyApproachBelowBtriggerIsAFixedPointAndAnUnreachableLevelIsRep
   EXPECT_NEAR(run0(t.yield, 1, 2004), 300.0, table_half_unit(300.0));
 }
 
+// The pstar row: the largest landings of fleet 1 from the advice year with P(Fbar > FMSY) at
+// most P* in that year. The catch found and the next one tried (named in the notes) are run
+// here from scenarios written by the test, and the bootstrap runs counted from FBART-1.OUT.
+TEST(OptionsE2e, PStarRowKeepsFbarAboveFmsyRareEnoughAndTheNextCatchDoesNot) {
+  ScratchDir dir("options", ScratchDir::Use::kProgram);
+  const auto stock = options_stock_files();
+  dir.write(stock);
+  const RunResult r =
+      run_options(dir, {"--advice-year", "2006", "--fbar", "2-3", "--fmsy", "0.25", "--pstar", "20%", "--rows", "pstar"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto rows = read_csv(dir.read("options/options.csv"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("key"), "pstar");
+  const std::string txt = dir.read("options/options.txt");
+  const std::string say = "pstar: catch ";
+  const std::size_t at = txt.find(say);
+  ASSERT_NE(at, std::string::npos) << txt;
+  const double found = std::stod(txt.substr(at + say.size()));
+  const std::size_t next_at = txt.find("; ", at);
+  ASSERT_NE(next_at, std::string::npos) << txt;
+  const double next = std::stod(txt.substr(next_at + 2));
+  EXPECT_GT(next, found);
+  EXPECT_LE(next - found, 0.001 * found) << txt;
+
+  // Scenario 1 (catch 1e6, F 0.3) before 2006; from 2006 the catch limit, F at most 2.
+  const auto scenario = [](double c) {
+    std::string q = "1 1", f = "1 1";
+    for (int y = 2004; y <= 2012; ++y) {
+      q += " " + (y < kAdvice ? std::string("1e6") : std::to_string(c));
+      f += y < kAdvice ? " 0.3" : " 2";
+    }
+    return q + "\n0\n" + f + "\n-1\n";
+  };
+  const Rerun t = rerun(stock, "2\n" + scenario(found) + scenario(next));
+  const auto share_above = [&](int s) {
+    int above = 0, runs = 0;
+    for (const auto& [run, values] : t.fbar.at(s)) {
+      if (run == 0) continue;
+      ++runs;
+      above += std::stod(values.at(static_cast<std::size_t>(kAdvice - kFirstYear))) > 0.25;
+    }
+    EXPECT_EQ(runs, kSearchBoots);
+    return static_cast<double>(above) / static_cast<double>(runs);
+  };
+  EXPECT_LE(share_above(1), 0.2 + 1e-12) << found;
+  EXPECT_GT(share_above(2), 0.2 + 1e-12) << next;
+  // The table's row is that scenario, and the catch limit is its landings.
+  const Rerun own = rerun(stock, dir.read("options/scenarios.scn"));
+  EXPECT_EQ(own.fbar.at(1), t.fbar.at(1));
+  EXPECT_DOUBLE_EQ(csv(rows[0], "landings"), run0(t.yield, 1, kAdvice));
+  EXPECT_NEAR(run0(t.yield, 1, kAdvice), 1000.0 * found, table_half_unit(1000.0 * found));
+}
+
 TEST(OptionsE2e, BadInputStopsBeforeAnyProgramRun) {
   ScratchDir dir("options", ScratchDir::Use::kProgram);
   dir.write(options_stock_files());
@@ -191,6 +244,9 @@ TEST(OptionsE2e, BadInputStopsBeforeAnyProgramRun) {
       {with({"--box", "2"}), "--box 2: the run has 1 box"},
       {with({"--intermediate", "fixed"}), "--intermediate takes scenario1, sq or tac V"},
       {with({"--fmsy", "-1"}), "--fmsy -1: expected a positive number"},
+      {with({"--rows", "pstar", "--fmsy", "0.2"}), "row pstar needs --pstar"},
+      {with({"--pstar", "1"}), "--pstar 1 is always met"},
+      {{"--advice-year", "2006", "--fbar", "2-6"}, "--fbar 2-6: the ages are not all ages of box 1"},
   };
   for (const Case& c : cases) {
     const RunResult r = run_options(dir, c.args);
@@ -204,10 +260,11 @@ TEST(OptionsE2e, BadInputStopsBeforeAnyProgramRun) {
 TEST(OptionsE2e, AFailedProgramRunIsShownAndNothingIsWritten) {
   ScratchDir dir("options", ScratchDir::Use::kProgram);
   dir.write(options_stock_files());
-  const RunResult r = run_options(dir, {"--advice-year", "2006", "--fbar", "2-9"});
+  std::filesystem::remove(dir.path("naa.txt"));
+  const RunResult r = run_options(dir, {"--advice-year", "2006", "--fbar", "2-3"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("program run 1"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("The Fbar ages 2-9"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("naa.txt"), std::string::npos) << r.err;
   EXPECT_FALSE(dir.exists("options/options.csv"));
   const std::size_t at = r.err.find("its folder: ");
   ASSERT_NE(at, std::string::npos);
