@@ -40,6 +40,7 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
   shaded <- from < first_proj
   proj_fill <- "Projection: median"
   fills <- c(s$parts, stats::setNames("#9ecae1", proj_fill))
+  s$refs$x <- from - 0.4 + s$refs$step * 0.3 * (info$last_projection_year - from)
   p <- ggplot2::ggplot()
   if (shaded)
     p <- p + ggplot2::annotate("rect", xmin = from - 0.5, xmax = first_proj - 0.5,
@@ -60,7 +61,7 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
     p <- p + ggplot2::geom_hline(data = s$refs,
                                  ggplot2::aes(yintercept = value, colour = colour),
                                  linetype = "dashed", linewidth = 0.6) +
-      ggplot2::geom_label(data = s$refs, ggplot2::aes(x = from - 0.4, y = value, label = name,
+      ggplot2::geom_label(data = s$refs, ggplot2::aes(x = x, y = value, label = name,
                                                       colour = colour, vjust = vjust),
                           hjust = 0, size = 2.9, fill = grDevices::adjustcolor("white", 0.8),
                           label.size = 0, label.padding = ggplot2::unit(0.1, "lines"))
@@ -209,10 +210,11 @@ summary_refs <- function(run, box, key, f_class, top) {
     out$name[first] <- paste(out$name[first], "=", out$name[i])
   }
   out <- out[!same, , drop = FALSE]
-  # The lowest label under its line (the lowest two lie close), the others above theirs, but
-  # under it when the line is near the top of the panel.
+  # Labels above their lines (under a line near the top of the panel), set apart along the
+  # year axis from the lowest to the highest, as the levels often lie close together.
   high <- out$value > 0.85 * max(top, out$value)
-  out$vjust <- ifelse(high | (nrow(out) > 1L & out$value == min(out$value)), 1.3, -0.3)
+  out$vjust <- ifelse(high, 1.3, -0.3)
+  out$step <- rank(out$value, ties.method = "first") - 1
   out$key <- rep(key, nrow(out))
   out
 }
