@@ -98,13 +98,14 @@ sr_predict <- function(code, a, b, s) {
          rep(a, length(s)))
 }
 
-# The relation of every run over a grid of spawning stock: run 0's curve, the band of the
-# bootstrap runs' curves when they differ, and a sentence on what is drawn.
-sr_curves <- function(run, box, top) {
+# The relation of every run of a box as the projection uses it: run, code (1 Beverton-Holt,
+# 2 Ricker, 3-5 two-line, other: constant) and the two parameters, steepness forms (R0, h)
+# converted with the run's unfished spawning stock per recruit. A text saying why instead when
+# it cannot be drawn.
+sr_relations <- function(run, box) {
   sr <- run$sr_params
-  none <- function(note) list(run0 = NULL, band = NULL, text = "relation not drawn", note = note)
   if (is.null(sr) || !any(sr$box == box))
-    return(none("No spawner-recruit parameters in the report (the run wrote no SR_PARMS.OUT)"))
+    return("No spawner-recruit parameters in the report (the run wrote no SR_PARMS.OUT)")
   sr <- sr[sr$box == box, , drop = FALSE]
   code <- abs(sr$sr_type)
   code <- ifelse(code > 10, code - 10, code)
@@ -114,8 +115,8 @@ sr_curves <- function(run, box, top) {
   if (any(steep)) {
     phi0 <- unfished_spr(run, box, sr$run)
     if (any(!is.finite(phi0[steep]) | phi0[steep] <= 0))
-      return(none(paste0("The relation is in steepness form (R0, h) and the benchmarks give no ",
-                         "unfished spawning stock per recruit to convert it with")))
+      return(paste0("The relation is in steepness form (R0, h) and the benchmarks give no ",
+                    "unfished spawning stock per recruit to convert it with"))
     r0 <- a
     h <- b
     bh <- steep & code == 7
@@ -127,20 +128,29 @@ sr_curves <- function(run, box, top) {
     code[bh] <- 1
     code[rk] <- 2
   }
+  if (sum(sr$run == 0L) != 1L) return("Run 0 has no spawner-recruit parameters")
+  data.frame(run = sr$run, code = code, a = a, b = b)
+}
+
+# The relation of every run over a grid of spawning stock: run 0's curve, the band of the
+# bootstrap runs' curves when they differ, and a sentence on what is drawn.
+sr_curves <- function(run, box, top) {
+  rel <- sr_relations(run, box)
+  if (is.character(rel)) return(list(run0 = NULL, band = NULL, text = "relation not drawn", note = rel))
   grid <- seq(0, 1.05 * top, length.out = 200)
-  at0 <- which(sr$run == 0L)
-  if (length(at0) != 1L) return(none("Run 0 has no spawner-recruit parameters"))
+  at0 <- which(rel$run == 0L)
   names <- c("1" = "Beverton-Holt", "2" = "Ricker", "3" = "two-line", "4" = "two-line",
              "5" = "two-line")
-  name <- names[as.character(code[at0])]
+  name <- names[as.character(rel$code[at0])]
   if (is.na(name)) name <- "constant recruitment"
-  run0 <- data.frame(ssb = grid, recruits = sr_predict(code[at0], a[at0], b[at0], grid))
-  boot <- which(sr$run > 0L)
-  differ <- length(boot) > 0L &&
-    any(code[boot] != code[at0] | a[boot] != a[at0] | b[boot] != b[at0])
+  run0 <- data.frame(ssb = grid, recruits = sr_predict(rel$code[at0], rel$a[at0], rel$b[at0], grid))
+  boot <- which(rel$run > 0L)
+  differ <- length(boot) > 0L && any(rel$code[boot] != rel$code[at0] | rel$a[boot] != rel$a[at0] |
+                                       rel$b[boot] != rel$b[at0])
   band <- NULL
   if (differ) {
-    m <- vapply(boot, function(i) sr_predict(code[i], a[i], b[i], grid), numeric(length(grid)))
+    m <- vapply(boot, function(i) sr_predict(rel$code[i], rel$a[i], rel$b[i], grid),
+                numeric(length(grid)))
     m <- matrix(m, nrow = length(grid))
     q <- t(apply(m, 1, function(x) band(x, run$info$ci)))
     band <- data.frame(ssb = grid, lower = q[, "lower"], upper = q[, "upper"])
