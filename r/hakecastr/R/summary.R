@@ -138,17 +138,17 @@ summary_data <- function(run, box, scen, from) {
       h <- hist_rows(bands_of(cls))
       bars[[cls]] <- data.frame(panel = panel("catch", nrow(h)), year = h$year,
                                 value = h$run0 * to_ssb,
-                                part = if (cls == "YIELD") "Landings" else "Discards")
+                                part = rep(if (cls == "YIELD") "Landings" else "Discards", nrow(h)))
     }
   } else {
     h <- hist_rows(catch)
     bars$YIELD <- data.frame(panel = panel("catch", nrow(h)), year = h$year,
-                             value = h$run0 * to_ssb, part = "Catch")
+                             value = h$run0 * to_ssb, part = rep("Catch", nrow(h)))
   }
   h <- hist_rows(recruits)
   parts <- c(parts, Recruitment = "#3e7b5a")
   bars$RECRT <- data.frame(panel = panel("recruits", nrow(h)), year = h$year,
-                           value = h$run0 / r_unit$divide, part = "Recruitment")
+                           value = h$run0 / r_unit$divide, part = rep("Recruitment", nrow(h)))
   bars <- do.call(rbind, bars)
   bars$part <- factor(bars$part, levels = names(parts))
   scaled <- function(b, key, by) {
@@ -167,9 +167,10 @@ summary_data <- function(run, box, scen, from) {
     # The band starts in the last assessment year, so line and band meet.
     joint <- b[b$year == first_proj - 1L, , drop = FALSE]
     rbind(data.frame(panel = panel(key, nrow(h)), year = h$year, value = h$run0,
-                     line = "Assessment (run 0)"),
+                     line = rep("Assessment (run 0)", nrow(h))),
           data.frame(panel = panel(key, nrow(joint) + nrow(q)), year = c(joint$year, q$year),
-                     value = c(joint$run0, q$median), line = "Projection: median"))
+                     value = c(joint$run0, q$median),
+                     line = rep("Projection: median", nrow(joint) + nrow(q))))
   }
   lines <- rbind(line_of(f, "f"), line_of(ssb, "ssb"))
   ribbons <- rbind(scaled(proj_rows(f), "f", 1), scaled(proj_rows(ssb), "ssb", 1))

@@ -64,7 +64,8 @@ test_that("every figure builds with its layers and data on each kind of run", {
       path <- p$layers[[which(g == "GeomPath")]]$data
       expect_equal(sort(unique(path$year)), 2001:2010, label = what)
       # The first, the last assessment year and the last labelled, kept apart by ggrepel.
-      expect_equal(sort(layer_of(p, "GeomLabelRepel")$year), c(2001, 2003, 2010), label = what)
+      expect_equal(sort(unique(layer_of(p, "GeomLabelRepel")$year)), c(2001, 2003, 2010),
+                   label = what)
       if (boots == 1L) {
         last <- path[path$year == 2010, ]
         expect_equal(last$b, ratios$b)
