@@ -207,6 +207,18 @@ fan_bands <- function(d, ci) {
   out
 }
 
+# Reference levels without those not given; levels that coincide (MSY Btrigger defaults to Bpa)
+# share one line and one label.
+merge_levels <- function(out) {
+  out <- out[!is.na(out$value), , drop = FALSE]
+  same <- duplicated(out$value)
+  for (i in which(same)) {
+    first <- match(out$value[i], out$value)
+    out$name[first] <- paste(out$name[first], "=", out$name[i])
+  }
+  out[!same, , drop = FALSE]
+}
+
 # Horizontal reference lines of a class: the SSB levels given to the report, F at MSY of run 0.
 reference_lines <- function(run, box, class) {
   none <- data.frame(name = character(0), value = numeric(0), colour = character(0),
@@ -216,14 +228,7 @@ reference_lines <- function(run, box, class) {
     out <- data.frame(name = c("Blim", "Bpa", "MSY Btrigger"),
                       value = c(r$blim, r$bpa, r$btrigger),
                       colour = unname(reference_colours[c("lim", "pa", "msy")]))
-    out <- out[!is.na(out$value), , drop = FALSE]
-    # Levels that coincide (MSY Btrigger defaults to Bpa) share one line and one label.
-    same <- duplicated(out$value)
-    for (i in which(same)) {
-      first <- match(out$value[i], out$value)
-      out$name[first] <- paste(out$name[first], "=", out$name[i])
-    }
-    out <- out[!same, , drop = FALSE]
+    out <- merge_levels(out)
     # The lowest label under its line, the others above theirs: Blim and Bpa lie close.
     out$vjust <- if (nrow(out) > 1L) ifelse(out$value == min(out$value), 1.35, -0.35) else
       rep(-0.35, nrow(out))
@@ -263,7 +268,7 @@ plot_kobe <- function(run, box = 1, scenario = NULL, from = NULL) {
   xmax <- 1.08 * max(2, far(final$b), traj$b, na.rm = TRUE)
   ymax <- 1.08 * max(2, far(final$f), traj$f, na.rm = TRUE)
   per_panel <- nrow(final) / max(1L, length(unique(final$scenario)))
-  alpha <- min(0.8, max(0.04, 25 / per_panel))
+  alpha <- min(0.8, max(0.08, 40 / per_panel))
   # Years labelled: the first, the last assessment year and the last.
   marks <- unique(c(min(traj$year), run$info$first_projection_year - 1L, max(traj$year)))
   ends <- traj[traj$year %in% marks, , drop = FALSE]

@@ -204,13 +204,7 @@ summary_refs <- function(run, box, key, f_class, top) {
       out$name[3] <- "F_MSY (run 0, apical)"
     }
   }
-  out <- out[!is.na(out$value), , drop = FALSE]
-  same <- duplicated(out$value)
-  for (i in which(same)) {
-    first <- match(out$value[i], out$value)
-    out$name[first] <- paste(out$name[first], "=", out$name[i])
-  }
-  out <- out[!same, , drop = FALSE]
+  out <- merge_levels(out)
   # Labels above their lines (under a line near the top of the panel), set apart along the
   # year axis from the lowest to the highest, as the levels often lie close together.
   high <- out$value > 0.85 * max(top, out$value)
