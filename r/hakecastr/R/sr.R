@@ -145,8 +145,11 @@ sr_curves <- function(run, box, top) {
   if (is.na(name)) name <- "constant recruitment"
   run0 <- data.frame(ssb = grid, recruits = sr_predict(rel$code[at0], rel$a[at0], rel$b[at0], grid))
   boot <- which(rel$run > 0L)
-  differ <- length(boot) > 0L && any(rel$code[boot] != rel$code[at0] | rel$a[boot] != rel$a[at0] |
-                                       rel$b[boot] != rel$b[at0])
+  # Relations that differ only in the last digits of the table (a fit repeated per run) draw no
+  # band: it would be a line's width.
+  apart <- function(x) abs(x - x[at0]) > 1e-4 * abs(x[at0])
+  differ <- length(boot) > 0L &&
+    any(rel$code[boot] != rel$code[at0] | apart(rel$a)[boot] | apart(rel$b)[boot])
   band <- NULL
   if (differ) {
     m <- vapply(boot, function(i) sr_predict(rel$code[i], rel$a[i], rel$b[i], grid),
