@@ -149,6 +149,10 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL, from = NULL
     data.frame(bands[c("scenario_title", "year")], value = bands$median, line = "median"),
     data.frame(bands[c("scenario_title", "year")], value = bands$run0, line = "run 0"))
   refs <- reference_lines(run, box, class)
+  # Recruits are named with their age, where the report knows it.
+  what <- class_names[[class]]
+  age <- if (class == "RECRT") first_age(run, box) else NA
+  if (!is.na(age)) what <- paste0(what, ", age ", age)
   first <- from
   last_assessment <- info$first_projection_year - 1L
   shaded <- last_assessment >= first
@@ -183,7 +187,7 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL, from = NULL
                                 expand = ggplot2::expansion(mult = c(0, 0.05))) +
     ggplot2::expand_limits(y = 0) +
     ggplot2::labs(
-      x = "Year", y = axis_title(class_names[[class]], unit),
+      x = "Year", y = axis_title(what, unit),
       title = paste0(partial_note(run), class_names[[class]], box_suffix(run, box)),
       subtitle = paste0("Median and bands over ", runs_phrase(n_boot), "; run 0 dashed"),
       caption = caption) +

@@ -30,6 +30,7 @@ test_that("every figure builds with its layers and data on each kind of run", {
         built <- ggplot2::ggplot_build(p)
         expect_equal(length(unique(built$layout$layout$PANEL)), S, label = what)
         expect_match(p$labels$y, paste0("\\(", t$unit[t$class == cls][1], "\\)$"), label = what)
+        if (cls == "RECRT") expect_match(p$labels$y, "^Recruits, age 1 ", label = what)
         run0 <- layer_of(p, "GeomLine")
         run0 <- run0[run0$line == "run 0", ]
         want <- t[t$class == cls & t$run == 0, ]
