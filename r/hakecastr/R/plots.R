@@ -57,11 +57,13 @@ scenario_colours <- function(n) viridisLite::viridis(n, begin = 0, end = if (n >
 # Colours of the reference levels, told apart by their labels as well (Okabe-Ito).
 reference_colours <- c(lim = "#D55E00", pa = "#E69F00", msy = "#009E73")
 
-# The name of an interval at `ci` percent over n bootstrap runs: with too few runs for the
-# level the bands are the smallest and largest values, as in the summaries.
+# The name of an interval at `ci` percent over n bootstrap runs: "min-max" whenever its order
+# statistics are the smallest and largest value, as they are with too few runs for the level
+# (n (1 - ci/100) / 2 < 1, the summaries' rule) and, by the summaries' rounding, with a few more.
 interval_name <- function(ci, n) {
   if (n == 0L) return("run 0 only")
-  if (n * (1 - ci / 100) / 2 < 1) "min-max" else paste0(format(ci), "% interval")
+  p <- band_positions(n, ci)
+  if (p[["lower"]] <= 1 && p[["upper"]] >= n) "min-max" else paste0(format(ci), "% interval")
 }
 
 # Facet titles in scenario order: the label, with the number when labels repeat.

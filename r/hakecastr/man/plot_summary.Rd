@@ -29,7 +29,8 @@ plot_summary(run, scenario = 1, box = 1, from = NULL)
 \details{
   The interval takes the same order statistics as the programs' summaries (\file{.STA}): with
   too few bootstrap runs for the level, \eqn{n (1 - ci/100) / 2 < 1}, it is the smallest to the
-  largest value, and the subtitle says \dQuote{min-max} instead of the level. The age of
+  largest value, and by the summaries' rounding it is so with a few more (12 runs at 80\%);
+  whenever it is, the subtitle says \dQuote{min-max} instead of the level. The age of
   recruitment comes from the report's \file{selectivity.csv} (written when the report is given
   the run's control file).
 }

@@ -13,7 +13,8 @@ test_that("the stock summary draws the Fbar, catch, recruitment and SSB tables w
   for (s in 1:2) {
     p <- plot_summary(run, s)
     expect_match(p$labels$title, run$info$labels[s], fixed = TRUE)
-    expect_match(p$labels$subtitle, "median and 80% interval")
+    # 12 runs at 80%: the summaries' order statistics are the smallest and the largest value.
+    expect_match(p$labels$subtitle, "median and min-max")
     run0 <- function(cls) {
       d <- t[t$class == cls & t$scenario == s & t$run == 0 & t$year < first_proj, ]
       d$value[order(d$year)]
@@ -64,7 +65,17 @@ test_that("the stock summary draws the Fbar, catch, recruitment and SSB tables w
   expect_identical(f_ref$name, "F_MSY (run 0, apical)")
   expect_equal(f_ref$value, one$benchmarks$F_MSY[one$benchmarks$run == 0])
   expect_setequal(as.character(panel_rows(layers_of(p, "GeomCol")[[1]], "Landings")$part), "Catch")
-  # A single bootstrap run has too few runs for an 80% interval: it is the min-max.
+  # The interval is called the min-max whenever it is: too few runs for the level, or a few more.
+  cases <- list(list(0, 80, "run 0 only"), list(1, 80, "min-max"), list(9, 80, "min-max"),
+                list(12, 80, "min-max"), list(20, 80, "80% interval"),
+                list(1000, 80, "80% interval"), list(12, 50, "50% interval"))
+  for (cs in cases) {
+    expect_identical(interval_name(cs[[2]], cs[[1]]), cs[[3]], label = paste(cs[[1]], "runs"))
+    if (cs[[1]] > 0) {
+      b <- band(seq_len(cs[[1]]), cs[[2]])
+      expect_identical(cs[[3]] == "min-max", b[["lower"]] == 1 && b[["upper"]] == cs[[1]])
+    }
+  }
   expect_match(plot_summary(read_case("one_boot"))$labels$subtitle, "median and min-max")
 })
 
@@ -98,7 +109,7 @@ test_that("the stock-recruitment plot pairs the assessment's spawners with recru
   expect_true("GeomRibbon" %in% geoms(p))
   curve <- layer_of(p, "GeomLine")
   expect_equal(curve$recruits * 1000, 1000 * curve$ssb / (curve$ssb + 0.5))
-  expect_match(p$labels$subtitle, "Beverton-Holt of run 0, band: 80% interval of the 12")
+  expect_match(p$labels$subtitle, "Beverton-Holt of run 0, band: min-max of the 12 bootstrap")
   phi0 <- unfished_spr(run, 1, 0L)
   expect_true(is.finite(phi0) && phi0 > 0)
   for (code in c(7, 8)) {
