@@ -38,9 +38,14 @@ find "$src" -maxdepth 1 -type f ! -name README.md -exec cp {} "$work/" \;
 ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
 echo "=== checking $src/$ctl"
 "$bin/hakecast-check" "$work/$ctl" || { echo "=== hakecast-check found errors"; exit 1; }
-echo "=== running new-hakecast on $src in $work"
+# The advice tables (Fbar over the ages the stock's advice uses, discards and catch) for the
+# figures in the advice sheet's form.
+fbar=()
+[ "$example" = plaice ] && fbar=(--fbar 2-6)
+[ "$example" = neacod ] && fbar=(--fbar 5-10)
+echo "=== running new-hakecast ${fbar[*]} on $src in $work"
 status=0
-(cd "$work" && "$exe" < stdin.txt) | tee "$work/console.txt" || status=$?
+(cd "$work" && "$exe" "${fbar[@]}" < stdin.txt) | tee "$work/console.txt" || status=$?
 if [ "$status" -eq 0 ] && grep -q '^ The number of usuable bootstrap runs is' "$work/console.txt"; then
   echo "=== done. Results in $work:"
   echo "===   per-run tables  *-1.OUT (SSBIO, YIELD, BIO_f, BIO_t, SSNUM, RECRT, Fapex, Fcurr, BENCH)"
@@ -54,9 +59,10 @@ fi
 report_args=(--control "$work/$ctl" --console "$work/console.txt")
 [ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
 # The reference points of the advice based on the plaice assessment, in thousand tonnes.
-[ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599)
+[ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599 --fmsy 0.21)
 # Those of the cod advice of 2018 (examples/neacod/README.md).
-[ "$example" = neacod ] && report_args+=(--blim 220 --bpa 460 --btrigger 460)
+[ "$example" = neacod ] &&
+  report_args+=(--blim 220 --bpa 460 --btrigger 460 --fmsy 0.40 --fpa 0.40 --flim 0.74)
 "$bin/hakecast-report" "${report_args[@]}" "$work"
 
 # Figures: the R package hakecastr (R and ggplot2 from Debian when missing), installed into a
@@ -70,6 +76,8 @@ command -v Rscript >/dev/null || r_need+=(r-base-core)
 r_has ggplot2 || r_need+=(r-cran-ggplot2)
 r_has data.table || r_need+=(r-cran-data.table)
 r_has R.utils || r_need+=(r-cran-r.utils)
+r_has ggrepel || r_need+=(r-cran-ggrepel)
+r_has viridisLite || r_need+=(r-cran-viridislite)
 if [ ${#r_need[@]} -gt 0 ]; then
   echo "=== installing ${r_need[*]}"
   $sudo apt-get update

@@ -53,6 +53,8 @@ r_has ggplot2 || r_need+=(r-cran-ggplot2)
 r_has testthat || r_need+=(r-cran-testthat)
 r_has data.table || r_need+=(r-cran-data.table)
 r_has R.utils || r_need+=(r-cran-r.utils)
+r_has ggrepel || r_need+=(r-cran-ggrepel)
+r_has viridisLite || r_need+=(r-cran-viridislite)
 if [ ${#r_need[@]} -gt 0 ]; then
   echo "installing: ${r_need[*]}"
   $sudo apt-get update

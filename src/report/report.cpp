@@ -62,7 +62,8 @@ std::string usage() {
          "Above 1,000 bootstrap runs the files with a row per run are gzip-compressed (.gz).\n"
          "The files are written together: on any failure the previous report stays as it was.\n"
          "Figures are drawn by the R package hakecastr (save_figures) into the same folder;\n"
-         "index.html shows them. Exit status 0 on success, 1 when the run or a setting cannot\n"
+         "index.html shows them, after the catch options of hakecast-options when RUNDIR/options/\n"
+         "holds them. Exit status 0 on success, 1 when the run or a setting cannot\n"
          "be used or the report cannot be written, 2 for a bad command line.\n";
 }
 
@@ -181,15 +182,22 @@ void check_labels(const Settings& s, const RunData& run) {
                  std::to_string(s.labels.size()) + " scenarios; the run has " + std::to_string(n)});
 }
 
+std::vector<std::string> box_figure_names(const Settings& s, const BoxData& box) {
+  std::vector<std::string> names;
+  const std::string b = std::to_string(box.box);
+  for (int sc = 1; sc <= box.scenarios(); ++sc) names.push_back("summary-" + b + "-" + std::to_string(sc) + ".png");
+  names.push_back("sr-" + b + ".png");
+  names.push_back("kobe-" + b + ".png");
+  if (s.levels[static_cast<std::size_t>(box.box - 1)].has_blim()) names.push_back("risk-" + b + ".png");
+  names.push_back("matrix-" + b + ".png");
+  return names;
+}
+
 std::vector<std::string> figure_names(const RunData& run, const Settings& s) {
   std::vector<std::string> names;
   for (const BoxData& box : run.boxes) {
-    const std::string b = std::to_string(box.box);
-    for (int c : {kSsbio, kYield, kRecrt, kFapex})
-      names.push_back("fan-" + b + "-" + kClassCodes[static_cast<std::size_t>(c)] + ".png");
-    names.push_back("kobe-" + b + ".png");
-    if (s.levels[static_cast<std::size_t>(box.box - 1)].has_blim()) names.push_back("risk-" + b + ".png");
-    names.push_back("matrix-" + b + ".png");
+    const std::vector<std::string> mine = box_figure_names(s, box);
+    names.insert(names.end(), mine.begin(), mine.end());
   }
   return names;
 }
@@ -224,13 +232,15 @@ std::string html_year(const RunData& run, int j) {
   return j > 0 ? std::to_string(run.calendar(j)) : "not reached";
 }
 
-const char* figure_caption(const std::string& name) {
-  if (name.find("SSBIO") != std::string::npos) return "Spawning stock biomass";
-  if (name.find("YIELD") != std::string::npos) return "Yield";
-  if (name.find("RECRT") != std::string::npos) return "Recruits";
-  if (name.find("Fapex") != std::string::npos) return "Apical fishing mortality";
+// The caption of a figure of box_figure_names; a stock summary is named by its scenario.
+std::string figure_caption(const std::string& name, const Settings& s) {
+  if (name.rfind("summary-", 0) == 0) {
+    const int scenario = std::stoi(name.substr(name.find('-', 8) + 1));
+    return "Stock summary: " + scenario_label(s, scenario);
+  }
+  if (name.rfind("sr-", 0) == 0) return "Stock and recruitment";
   if (name.rfind("kobe", 0) == 0) return "Kobe phase plot";
-  if (name.rfind("risk", 0) == 0) return "P(SSB < Blim) by year";
+  if (name.rfind("risk", 0) == 0) return "P(SSB < Blim) and P(SSB < Bpa) by year";
   return "Strategy matrix";
 }
 
@@ -254,7 +264,8 @@ std::string link(const std::string& file) {
 }
 
 std::string index_html(const RunData& run, const Settings& s, const std::vector<BoxTables>& tables,
-                       const Outputs& outputs, const Figures& figures, const std::string& out_dir) {
+                       const Outputs& outputs, const Figures& figures, const std::string& out_dir,
+                       const OptionsFolder& options) {
   const std::vector<std::string> warnings = unit_warnings(run, s);
   const BoxData& b1 = run.boxes.front();
   std::ostringstream h;
@@ -280,6 +291,8 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     for (const auto& u : run.unfinished) h << "<li>" << xml_escape(u) << "</li>\n";
     h << "</ul></div>\n";
   }
+  // The catch options of hakecast-options first: the table advice is given from.
+  h << options_section(options);
   h << "<p>Run directory: <code>" << xml_escape(run.shown_dir) << "</code>";
   if (!run.control_path.empty()) h << "; control file <code>" << xml_escape(run.control_path) << "</code>";
   if (!run.program.empty()) h << "; written by " << xml_escape(run.program);
@@ -354,18 +367,6 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     const std::string b = std::to_string(box.box);
     const Levels& lv = s.levels[bi];
     h << "<h2>Box " << b << "</h2>\n";
-    if (any) {
-      h << "<div class=\"figs\">\n";
-      for (const auto& n : names) {
-        const bool mine = n.find("-" + b + "-") != std::string::npos ||
-                          n.find("-" + b + ".png") != std::string::npos;
-        if (!mine || !figures.count(n)) continue;
-        h << "<figure><img src=\"" << xml_escape(n) << "\" alt=\"" << figure_caption(n) << ", box "
-          << b << "\"><figcaption>" << figure_caption(n) << " (" << link(n) << ")</figcaption></figure>\n";
-      }
-      h << "</div>\n";
-    }
-
     // Catch options.
     if (!t.options.empty()) {
       const int a = t.options.front().advice;
@@ -395,6 +396,17 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
         h << "</tr>\n";
       }
       h << "</table></div>\n";
+    }
+
+    if (any) {
+      h << "<div class=\"figs\">\n";
+      for (const auto& n : box_figure_names(s, box)) {
+        if (!figures.count(n)) continue;
+        const std::string caption = xml_escape(figure_caption(n, s));
+        h << "<figure><img src=\"" << xml_escape(n) << "\" alt=\"" << caption << ", box " << b
+          << "\"><figcaption>" << caption << " (" << link(n) << ")</figcaption></figure>\n";
+      }
+      h << "</div>\n";
     }
 
     // Risk.
@@ -507,7 +519,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
 }  // namespace
 
 Outputs build_report(const RunData& run, const Settings& s, const Figures& figures,
-                     const std::string& out_dir) {
+                     const std::string& out_dir, const OptionsFolder& options) {
   const int advice = advice_index(run, s);
   Outputs out;
   const auto text = [&](const std::string& name, std::string contents) {
@@ -548,7 +560,7 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
   if (run.have_selectivity)
     per_run("selectivity.csv", [&run](std::ostream& os) { write_selectivity_csv(os, run); });
   text("run-info.csv", run_info_csv(run, s, advice));
-  text("index.html", index_html(run, s, tables, out, figures, out_dir));
+  text("index.html", index_html(run, s, tables, out, figures, out_dir, options));
   return out;
 }
 
@@ -607,7 +619,8 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
       if (fs::is_regular_file(fs::path(dir) / n)) figures.insert(n);
     std::error_code ec;
     const fs::path shown_out = fs::absolute(dir, ec).lexically_normal();
-    const Outputs outputs = build_report(run, settings, figures, ec ? dir : shown_out.string());
+    const OptionsFolder options = read_options_folder(a.options.dir, dir);
+    const Outputs outputs = build_report(run, settings, figures, ec ? dir : shown_out.string(), options);
     write_outputs(dir, outputs);
     for (const auto& w : warnings) err << "hakecast-report: warning: " << w << "\n";
     for (const auto& n : run.notes) out << "hakecast-report: note: " << n << "\n";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/advice.hpp"
+#include "report/options_page.hpp"
 #include "report/output_set.hpp"
 #include "report/run_data.hpp"
 #include "report/settings.hpp"
@@ -40,14 +41,17 @@ void check_labels(const Settings& s, const RunData& run);
 
 // Figure files (made by the R package) found in the output folder.
 using Figures = std::set<std::string>;
-// Names of every figure the index can show for a run, in page order.
+// Names of every figure the index can show for a run, in page order: per box the stock summary
+// of each scenario, the stock-recruitment plot, Kobe, risk (with Blim) and strategy matrix.
 std::vector<std::string> figure_names(const RunData& run, const Settings& s);
+std::vector<std::string> box_figure_names(const Settings& s, const BoxData& box);
 
-// Every output of the report, in the order written; index.html last. The per-run files are
+// Every output of the report, in the order written; index.html last, with the catch options of
+// `options` (hakecast-options) at its top when there are any. The per-run files are
 // streamed from `run` when written (it must outlive the outputs) and gzip-compressed above
 // kGzipAbove bootstrap runs. Throws Fatal on an advice year that is not a projection year.
 Outputs build_report(const RunData& run, const Settings& s, const Figures& figures = {},
-                     const std::string& out_dir = "");
+                     const std::string& out_dir = "", const OptionsFolder& options = {});
 
 constexpr int kGzipAbove = 1000;
 

@@ -51,7 +51,7 @@ void expect_rewrite_fails_cleanly(const ScratchDir& dir, const fs::path& out, co
   const std::string args = "--out " + quoted(out) + " " + quoted(dir.dir());
   ASSERT_EQ(testing::run_tool_exe(dir, "--blim 30000 " + args).status, 0);
   fs::create_directories(out.parent_path() / "user");
-  std::ofstream(out / "fan-1-SSBIO.png") << "a figure";
+  std::ofstream(out / "summary-1-1.png") << "a figure";
   const auto before = snapshot(out);
   const auto r = testing::run_tool_exe(dir, limit, "--blim 45000 " + args);
   EXPECT_EQ(r.status, 1) << r.out << r.err;

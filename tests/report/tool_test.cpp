@@ -72,15 +72,66 @@ TEST(ReportTool, WritesEveryOutputOfATwoBoxRun) {
   EXPECT_NE(index.find("hakecastr::save_figures(hakecastr::read_run("), std::string::npos);
   EXPECT_EQ(index.find("<img"), std::string::npos);
 
-  // Figures the R package wrote into the folder are shown; the others are not asked for.
+  EXPECT_EQ(index.find("id=\"catch-options\""), std::string::npos);  // no options/ folder
+
+  // Figures the R package wrote into the folder are shown in their box's section, each stock
+  // summary named by its scenario; the others, and names the package no longer writes, are not.
   dir.write("report/kobe-2.png", "png");
+  dir.write("report/summary-2-1.png", "png");
+  dir.write("report/sr-1.png", "png");
   dir.write("report/fan-1-SSBIO.png", "png");
   ASSERT_EQ(testing::run_tool_exe(dir, "'" + dir.dir().string() + "'").status, 0);
   const std::string with = dir.read("report/index.html");
-  EXPECT_NE(with.find("<img src=\"kobe-2.png\""), std::string::npos);
-  EXPECT_NE(with.find("<img src=\"fan-1-SSBIO.png\""), std::string::npos);
+  const std::size_t box2 = with.find("<h2>Box 2</h2>");
+  ASSERT_NE(box2, std::string::npos);
+  EXPECT_GT(with.find("<img src=\"kobe-2.png\""), box2);
+  EXPECT_GT(with.find("<img src=\"summary-2-1.png\" alt=\"Stock summary: scenario 1, box 2\""), box2);
+  EXPECT_LT(with.find("<img src=\"sr-1.png\" alt=\"Stock and recruitment, box 1\""), box2);
+  EXPECT_EQ(with.find("<img src=\"fan-1-SSBIO.png\""), std::string::npos);
   EXPECT_EQ(with.find("<img src=\"kobe-1.png\""), std::string::npos);
   EXPECT_EQ(with.find("save_figures"), std::string::npos);
+  // In a box's section its catch options come before its figures.
+  EXPECT_LT(with.find("id=\"options-2\""), with.find("<img src=\"summary-2-1.png\""));
+}
+
+// The catch options that hakecast-options wrote into the run folder open the page: options.txt
+// as written (the advice sheet's table), or options.csv as a table when there is no .txt.
+TEST(ReportTool, CatchOptionsOfTheRunFolderOpenThePage) {
+  ScratchDir dir;
+  testing::write_synthetic(dir, Synthetic{});
+  fs::create_directories(dir.dir() / "options");
+  dir.write("options/options.csv",
+            "key,basis,catch_total,p_ssb_below_blim_next\n"
+            "fmsy,\"FMSY, 0.21\",1234.5,0.01\n"
+            "zero,\"Zero \"\"catch\"\"\",0,0\n");
+  const std::string run = "'" + dir.dir().string() + "'";
+  ASSERT_EQ(testing::run_tool_exe(dir, run).status, 0);
+  std::string html = dir.read("report/index.html");
+  const std::size_t options = html.find("<h2 id=\"catch-options\">Catch options</h2>");
+  ASSERT_NE(options, std::string::npos);
+  EXPECT_LT(options, html.find("<p>Run directory:"));
+  EXPECT_LT(options, html.find("<h2>Box 1</h2>"));
+  EXPECT_NE(html.find("<a href=\"../options/options.csv\">"), std::string::npos);
+  EXPECT_NE(html.find("<tr><th class=\"l\">key</th><th class=\"l\">basis</th><th>catch_total</th>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<tr><td class=\"l\">fmsy</td><td class=\"l\">FMSY, 0.21</td><td>1234.5</td>"
+                      "<td>0.01</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td class=\"l\">Zero &quot;catch&quot;</td>"), std::string::npos);
+
+  dir.write("options/options.txt", "Basis        Catch  P(SSB<Blim)\nFMSY 0.21   1234.5         0.01\n");
+  ASSERT_EQ(testing::run_tool_exe(dir, run).status, 0);
+  html = dir.read("report/index.html");
+  EXPECT_NE(html.find("<pre>Basis        Catch  P(SSB&lt;Blim)\nFMSY 0.21   1234.5         0.01\n</pre>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<a href=\"../options/options.txt\">"), std::string::npos);
+  EXPECT_EQ(html.find("<th class=\"l\">key</th>"), std::string::npos);
+
+  // A report written elsewhere links the folder from there.
+  const fs::path elsewhere = dir.dir() / "pages" / "report";
+  ASSERT_EQ(testing::run_tool_exe(dir, "--out '" + elsewhere.string() + "' " + run).status, 0);
+  EXPECT_NE(dir.read("pages/report/index.html").find("<a href=\"../../options/options.txt\">"),
+            std::string::npos);
 }
 
 struct Refusal {

@@ -37,7 +37,34 @@ check_class <- function(run, class, box, fn) {
   class
 }
 
+# The first year a figure shows: `from`, by default 10 years before the projection.
+pick_from <- function(run, from, fn) {
+  info <- run$info
+  if (is.null(from)) return(max(info$first_year, info$first_projection_year - 10L))
+  if (!is.numeric(from) || length(from) != 1L || is.na(from) || from != round(from) ||
+      from > info$last_projection_year)
+    stop(fn, ": from must be one year up to ", info$last_projection_year, " (the run covers ",
+         info$first_year, "-", info$last_projection_year, ")", call. = FALSE)
+  as.integer(max(from, info$first_year))
+}
+
 # --- shared pieces ---------------------------------------------------------------------------
+
+# One colour a scenario, colour-blind safe; the palest yellow of viridis is left out, as it
+# vanishes on white.
+scenario_colours <- function(n) viridisLite::viridis(n, begin = 0, end = if (n > 1L) 0.85 else 0)
+
+# Colours of the reference levels, told apart by their labels as well (Okabe-Ito).
+reference_colours <- c(lim = "#D55E00", pa = "#E69F00", msy = "#009E73")
+
+# The name of an interval at `ci` percent over n bootstrap runs: "min-max" whenever its order
+# statistics are the smallest and largest value, as they are with too few runs for the level
+# (n (1 - ci/100) / 2 < 1, the summaries' rule) and, by the summaries' rounding, with a few more.
+interval_name <- function(ci, n) {
+  if (n == 0L) return("run 0 only")
+  p <- band_positions(n, ci)
+  if (p[["lower"]] <= 1 && p[["upper"]] >= n) "min-max" else paste0(format(ci), "% interval")
+}
 
 # Facet titles in scenario order: the label, with the number when labels repeat.
 scenario_titles <- function(run, scenario) {
@@ -89,15 +116,16 @@ plot_theme <- function() {
 # --- fan chart -------------------------------------------------------------------------------
 
 #' @export
-plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
+plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL, from = NULL) {
   fn <- "plot_fan"
   check_run(run, fn)
   box <- check_box(run, box, fn)
   class <- check_class(run, class, box, fn)
   scen <- pick_scenarios(run, scenario, fn)
+  from <- pick_from(run, from, fn)
   info <- run$info
   t <- run$tables
-  d <- t[t$box == box & t$class == class & t$scenario %in% scen, , drop = FALSE]
+  d <- t[t$box == box & t$class == class & t$scenario %in% scen & t$year >= from, , drop = FALSE]
   if (nrow(d) == 0L)
     stop(fn, ": the run holds no ", class, " values for scenario ",
          paste(scen, collapse = ", "), call. = FALSE)
@@ -123,21 +151,22 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
     data.frame(bands[c("scenario_title", "year")], value = bands$median, line = "median"),
     data.frame(bands[c("scenario_title", "year")], value = bands$run0, line = "run 0"))
   refs <- reference_lines(run, box, class)
-  first <- info$first_year
+  # Recruits are named with their age, where the report knows it.
+  what <- class_names[[class]]
+  age <- if (class == "RECRT") first_age(run, box) else NA
+  if (!is.na(age)) what <- paste0(what, ", age ", age)
+  first <- from
   last_assessment <- info$first_projection_year - 1L
   shaded <- last_assessment >= first
   caption <- if (shaded)
     paste0("Grey: assessment years ", first, "-", last_assessment, "; white: projection to ",
            info$last_projection_year) else
     "Assessment and projection years not told apart (the report was made without --control)"
-  # Assessment years shaded grey; reference lines under the bands and lines, so a projection
-  # held at a reference level still shows; their labels on top.
+  # Assessment years shaded grey; reference lines dashed above the bands and lines, so neither
+  # hides the other; their labels on top.
   p <- ggplot2::ggplot() +
     ggplot2::annotate("rect", xmin = first - 0.5, xmax = max(first, last_assessment) + 0.5,
                       ymin = -Inf, ymax = Inf, fill = if (shaded) "grey90" else NA)
-  if (nrow(refs) > 0L)
-    p <- p + ggplot2::geom_hline(data = refs, ggplot2::aes(yintercept = value, colour = colour),
-                                 linewidth = 0.5, linetype = "longdash")
   p <- p +
     ggplot2::geom_ribbon(data = long_bands,
                          ggplot2::aes(x = year, ymin = lo, ymax = hi, fill = band)) +
@@ -145,7 +174,9 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
                        ggplot2::aes(x = year, y = value, linetype = line), colour = "#08306b")
   if (nrow(refs) > 0L)
     # On a pale box, so a line of data crossing the label leaves it readable.
-    p <- p + ggplot2::geom_label(data = refs, ggplot2::aes(x = first, y = value, label = name,
+    p <- p + ggplot2::geom_hline(data = refs, ggplot2::aes(yintercept = value, colour = colour),
+                                 linewidth = 0.6, linetype = "dashed") +
+      ggplot2::geom_label(data = refs, ggplot2::aes(x = first, y = value, label = name,
                                                            colour = colour, vjust = vjust),
                                  hjust = 0, size = 3, fill = grDevices::adjustcolor("white", 0.75),
                                  label.size = 0, label.padding = ggplot2::unit(0.1, "lines")) +
@@ -158,7 +189,7 @@ plot_fan <- function(run, class = "SSBIO", box = 1, scenario = NULL) {
                                 expand = ggplot2::expansion(mult = c(0, 0.05))) +
     ggplot2::expand_limits(y = 0) +
     ggplot2::labs(
-      x = "Year", y = axis_title(class_names[[class]], unit),
+      x = "Year", y = axis_title(what, unit),
       title = paste0(partial_note(run), class_names[[class]], box_suffix(run, box)),
       subtitle = paste0("Median and bands over ", runs_phrase(n_boot), "; run 0 dashed"),
       caption = caption) +
@@ -182,6 +213,18 @@ fan_bands <- function(d, ci) {
   out
 }
 
+# Reference levels without those not given; levels that coincide (MSY Btrigger defaults to Bpa)
+# share one line and one label.
+merge_levels <- function(out) {
+  out <- out[!is.na(out$value), , drop = FALSE]
+  same <- duplicated(out$value)
+  for (i in which(same)) {
+    first <- match(out$value[i], out$value)
+    out$name[first] <- paste(out$name[first], "=", out$name[i])
+  }
+  out[!same, , drop = FALSE]
+}
+
 # Horizontal reference lines of a class: the SSB levels given to the report, F at MSY of run 0.
 reference_lines <- function(run, box, class) {
   none <- data.frame(name = character(0), value = numeric(0), colour = character(0),
@@ -190,15 +233,8 @@ reference_lines <- function(run, box, class) {
     r <- run$info$reference[run$info$reference$box == box, ]
     out <- data.frame(name = c("Blim", "Bpa", "MSY Btrigger"),
                       value = c(r$blim, r$bpa, r$btrigger),
-                      colour = c("#cb181d", "#ec7014", "#238b45"))
-    out <- out[!is.na(out$value), , drop = FALSE]
-    # Levels that coincide (MSY Btrigger defaults to Bpa) share one line and one label.
-    same <- duplicated(out$value)
-    for (i in which(same)) {
-      first <- match(out$value[i], out$value)
-      out$name[first] <- paste(out$name[first], "=", out$name[i])
-    }
-    out <- out[!same, , drop = FALSE]
+                      colour = unname(reference_colours[c("lim", "pa", "msy")]))
+    out <- merge_levels(out)
     # The lowest label under its line, the others above theirs: Blim and Bpa lie close.
     out$vjust <- if (nrow(out) > 1L) ifelse(out$value == min(out$value), 1.35, -0.35) else
       rep(-0.35, nrow(out))
@@ -207,7 +243,8 @@ reference_lines <- function(run, box, class) {
   if (class == "Fapex") {
     b <- run$benchmarks[run$benchmarks$box == box & run$benchmarks$run == 0L, ]
     if (nrow(b) == 1L && is.finite(b$F_MSY) && b$F_MSY > 0)
-      return(data.frame(name = "F_MSY (run 0)", value = b$F_MSY, colour = "#238b45",
+      return(data.frame(name = "F_MSY (run 0)", value = b$F_MSY,
+                        colour = reference_colours[["msy"]],
                         vjust = -0.35))
   }
   none
@@ -216,12 +253,13 @@ reference_lines <- function(run, box, class) {
 # --- Kobe plot -------------------------------------------------------------------------------
 
 #' @export
-plot_kobe <- function(run, box = 1, scenario = NULL) {
+plot_kobe <- function(run, box = 1, scenario = NULL, from = NULL) {
   fn <- "plot_kobe"
   check_run(run, fn)
   box <- check_box(run, box, fn)
   scen <- pick_scenarios(run, scenario, fn)
-  k <- kobe_data(run, box, scen)
+  from <- pick_from(run, from, fn)
+  k <- kobe_data(run, box, scen, from)
   given <- kobe_given(run, box)
   if (nrow(k$runs) == 0L)
     stop(fn, ": no run of box ", box, " has a positive SSB_MSY and F_MSY to compare with",
@@ -229,11 +267,17 @@ plot_kobe <- function(run, box = 1, scenario = NULL) {
   last <- max(k$runs$year)
   final <- k$runs[k$runs$year == last & (k$runs$run > 0L | k$boots == 0L), , drop = FALSE]
   traj <- k$trajectory
-  xmax <- 1.08 * max(2, final$b, traj$b, na.rm = TRUE)
-  ymax <- 1.08 * max(2, final$f, traj$f, na.rm = TRUE)
-  # First year labelled under its point, last year above, so short paths keep both readable.
-  ends <- traj[traj$year %in% range(traj$year), , drop = FALSE]
-  ends$vjust <- ifelse(ends$year == min(traj$year), 1.8, -0.8)
+  # Many runs: the axes reach the 99th percentile of the runs' points, not the farthest one,
+  # and the points turn transparent so the median path stays visible.
+  far <- function(x) if (length(x) > 100L) stats::quantile(x, 0.99, na.rm = TRUE, names = FALSE) else
+    max(x, na.rm = TRUE)
+  xmax <- 1.08 * max(2, far(final$b), traj$b, na.rm = TRUE)
+  ymax <- 1.08 * max(2, far(final$f), traj$f, na.rm = TRUE)
+  per_panel <- nrow(final) / max(1L, length(unique(final$scenario)))
+  alpha <- min(0.8, max(0.08, 40 / per_panel))
+  # Years labelled: the first, the last assessment year and the last.
+  marks <- unique(c(min(traj$year), run$info$first_projection_year - 1L, max(traj$year)))
+  ends <- traj[traj$year %in% marks, , drop = FALSE]
   quad <- k$quadrants
   p <- ggplot2::ggplot() +
     ggplot2::geom_rect(data = kobe_quadrants,
@@ -242,13 +286,19 @@ plot_kobe <- function(run, box = 1, scenario = NULL) {
     ggplot2::scale_fill_identity() +
     ggplot2::geom_hline(yintercept = 1, colour = "grey40", linewidth = 0.3) +
     ggplot2::geom_vline(xintercept = 1, colour = "grey40", linewidth = 0.3) +
-    ggplot2::geom_point(data = final, ggplot2::aes(x = b, y = f), shape = 21, size = 1.6,
-                        fill = "white", colour = "grey25", alpha = 0.8) +
+    ggplot2::geom_point(data = final, ggplot2::aes(x = b, y = f), shape = 16,
+                        size = if (per_panel > 200) 0.9 else 1.6, colour = "grey20",
+                        alpha = alpha) +
     ggplot2::geom_path(data = traj, ggplot2::aes(x = b, y = f), colour = "#08306b",
                        linewidth = 0.7) +
     ggplot2::geom_point(data = traj, ggplot2::aes(x = b, y = f), colour = "#08306b", size = 1.2) +
-    ggplot2::geom_text(data = ends, ggplot2::aes(x = b, y = f, label = year, vjust = vjust),
-                       size = 3, colour = "#08306b")
+    # Labels kept inside the panel and apart from each other and from the path.
+    ggrepel::geom_label_repel(data = ends, ggplot2::aes(x = b, y = f, label = year),
+                              size = 3, colour = "#08306b", fill = grDevices::adjustcolor("white", 0.8),
+                              label.size = 0, label.padding = ggplot2::unit(0.12, "lines"),
+                              xlim = c(0.02 * xmax, 0.98 * xmax), ylim = c(0.04 * ymax, 0.9 * ymax),
+                              min.segment.length = 0, segment.colour = "#08306b",
+                              max.overlaps = Inf, seed = 1L)
   if (!is.null(quad) && nrow(quad) > 0L)
     p <- p + ggplot2::geom_text(data = quad, ggplot2::aes(x = x, y = y, label = text,
                                                           hjust = hjust, vjust = vjust),
@@ -283,12 +333,11 @@ kobe_given <- function(run, box) {
   !is.null(ref$basis) && identical(ref$basis[ref$box == box], "given")
 }
 
-kobe_data <- function(run, box, scen) {
+kobe_data <- function(run, box, scen, from) {
   info <- run$info
   t <- run$tables
-  # From the last assessment year, where the projection starts.
-  start <- max(info$first_year, info$first_projection_year - 1L)
-  keep <- t$box == box & t$scenario %in% scen & t$year >= start
+  keep <- t$year >= from
+  keep <- keep & t$box == box & t$scenario %in% scen
   given <- kobe_given(run, box)
   f_class <- if (given && any(t$class == "FBART")) "FBART" else "Fapex"
   ssb <- t[keep & t$class == "SSBIO", c("scenario", "run", "year", "value")]
@@ -343,74 +392,121 @@ quadrant_labels <- function(run, box, scen) {
 # --- risk ------------------------------------------------------------------------------------
 
 #' @export
-plot_risk <- function(run, box = 1, scenario = NULL) {
+plot_risk <- function(run, box = 1, scenario = NULL, from = NULL) {
   fn <- "plot_risk"
   check_run(run, fn)
   box <- check_box(run, box, fn)
   scen <- pick_scenarios(run, scenario, fn)
+  from <- pick_from(run, from, fn)
   if (is.null(run$risk) || !any(run$risk$box == box))
     stop(fn, ": this run has no risk table for box ", box, " (risk-", box, ".csv): ",
          "hakecast-report writes it when given --blim", call. = FALSE)
-  d <- run$risk[run$risk$box == box & run$risk$scenario %in% scen, , drop = FALSE]
-  d$scenario_title <- scenario_titles(run, d$scenario)
-  blim <- run$info$reference$blim[run$info$reference$box == box]
+  d <- run$risk[run$risk$box == box & run$risk$scenario %in% scen & run$risk$year >= from, ,
+                drop = FALSE]
+  if (nrow(d) == 0L)
+    stop(fn, ": no projection year from ", from, " on", call. = FALSE)
+  ref <- run$info$reference[run$info$reference$box == box, ]
+  measures <- c(blim = "P(SSB < Blim)", bpa = "P(SSB < Bpa)")
+  has_bpa <- !is.na(ref$bpa) && any(!is.na(d$p_ssb_below_bpa))
+  long <- rbind(
+    data.frame(d[c("scenario", "year")], p = d$p_ssb_below_blim, measure = measures[["blim"]]),
+    if (has_bpa)
+      data.frame(d[c("scenario", "year")], p = d$p_ssb_below_bpa, measure = measures[["bpa"]]))
+  long$measure <- factor(long$measure, levels = measures)
+  long$scenario_title <- scenario_titles(run, long$scenario)
   runs <- max(d$runs, na.rm = TRUE)
-  dodge <- ggplot2::position_dodge(width = 0.25)
-  top <- max(0.1, d$p_ssb_below_blim, na.rm = TRUE)
-  ggplot2::ggplot(d, ggplot2::aes(x = year, y = p_ssb_below_blim, colour = scenario_title,
-                                  group = scenario_title)) +
-    ggplot2::geom_hline(yintercept = 0.05, linetype = "dashed", colour = "#cb181d") +
-    ggplot2::annotate("text", x = min(d$year), y = 0.05, label = "5%", colour = "#cb181d",
-                      hjust = 0, vjust = -0.4, size = 3.2) +
+  dodge <- ggplot2::position_dodge(width = 0.3)
+  top <- max(0.1, long$p, na.rm = TRUE)
+  five <- data.frame(measure = factor(measures[["blim"]], levels = measures), y = 0.05)
+  ssb_unit <- run$info$units[["ssb"]]
+  levels_text <- paste0("Blim = ", format(ref$blim),
+                        if (has_bpa) paste0(", Bpa = ", format(ref$bpa)), " ", ssb_unit)
+  resolution <- if (runs > 0L)
+    paste0("resolution 1/", runs, " = ", format(signif(100 / runs, 2)), "%") else "no runs"
+  ggplot2::ggplot(long, ggplot2::aes(x = year, y = p, colour = scenario_title,
+                                     group = scenario_title)) +
     ggplot2::geom_line(position = dodge) +
     ggplot2::geom_point(position = dodge, size = 1.8) +
+    # The 5% limit of the precautionary criterion, above the data lines.
+    ggplot2::geom_hline(data = five, ggplot2::aes(yintercept = y), linetype = "dashed",
+                        colour = reference_colours[["lim"]], linewidth = 0.6) +
+    ggplot2::geom_label(data = five, ggplot2::aes(x = -Inf, y = y), label = "5%",
+                        inherit.aes = FALSE, colour = reference_colours[["lim"]], hjust = -0.1,
+                        vjust = -0.3, size = 3.2, label.size = 0,
+                        fill = grDevices::adjustcolor("white", 0.8)) +
+    ggplot2::facet_wrap(~measure, nrow = 1) +
+    ggplot2::scale_colour_manual(values = scenario_colours(length(scen)), name = "Scenario") +
     ggplot2::scale_x_continuous(breaks = year_breaks) +
     ggplot2::scale_y_continuous(labels = percent, limits = c(0, min(1, top * 1.05))) +
     ggplot2::labs(
-      x = "Year", y = "P(SSB < Blim) (% of bootstrap runs)", colour = "Scenario",
-      title = paste0(partial_note(run), "Risk of SSB below Blim", box_suffix(run, box)),
-      subtitle = paste0("Blim = ", format(blim), " ", run$info$units[["ssb"]], "; ",
-                        runs_phrase(runs), "; dashed: the 5% limit")) +
+      x = "Year", y = "Share of bootstrap runs",
+      title = paste0(partial_note(run), "Risk of SSB below Blim",
+                     if (has_bpa) " and Bpa", box_suffix(run, box)),
+      subtitle = paste0(levels_text, "; ", runs_phrase(runs), ", ", resolution,
+                        "; dashed: the 5% limit")) +
     plot_theme() + ggplot2::theme(legend.position = "right")
 }
 
 # --- strategy matrix -------------------------------------------------------------------------
 
 #' @export
-plot_matrix <- function(run, box = 1, table = NULL) {
+plot_matrix <- function(run, box = 1, table = NULL, from = NULL) {
   fn <- "plot_matrix"
   check_run(run, fn)
   box <- check_box(run, box, fn)
+  from <- pick_from(run, from, fn)
   d <- run$matrix[run$matrix$box == box, , drop = FALSE]
   have <- unique(d$table)
   if (is.null(table)) table <- have
   if (!is.character(table) || length(table) == 0L || !all(table %in% have))
     stop(fn, ": table ", paste(format(setdiff(table, have)), collapse = ", "),
          " is not in this run; it has ", paste(have, collapse = ", "), call. = FALSE)
-  d <- d[d$table %in% table, , drop = FALSE]
-  d$panel <- factor(matrix_tables[d$table], levels = matrix_tables[table])
+  d <- d[d$table %in% table & d$year >= from, , drop = FALSE]
+  if (nrow(d) == 0L)
+    stop(fn, ": no projection year from ", from, " on", call. = FALSE)
+  # Under a given decision basis the green quadrant is judged by MSY Btrigger and FMSY.
+  names <- matrix_tables
+  if (kobe_given(run, box))
+    names[["p_green"]] <- "P(SSB >= MSY Btrigger and F <= FMSY)"
+  d$panel <- factor(names[d$table], levels = names[table])
   titles <- scenario_titles(run, d$scenario)
   d$scenario_title <- factor(titles, levels = rev(levels(titles)))
   d$text <- ifelse(is.na(d$value), "NA", formatC(d$value, format = "f", digits = 2))
+  # Green for the share in the green quadrant (good when high), red for risks (bad when high);
+  # printed in white on the darker tiles.
+  d$fill <- matrix_fill(d$table, d$value)
+  d$ink <- ifelse(!is.na(d$value) & d$value > 0.6, "white", "grey10")
   d$year <- factor(d$year)
-  ggplot2::ggplot(d, ggplot2::aes(x = year, y = scenario_title, fill = value)) +
-    ggplot2::geom_tile(colour = "white", linewidth = 0.8) +
-    ggplot2::geom_text(ggplot2::aes(label = text), size = 3) +
+  ggplot2::ggplot(d, ggplot2::aes(x = year, y = scenario_title)) +
+    ggplot2::geom_tile(ggplot2::aes(fill = fill), colour = "white", linewidth = 0.8) +
+    ggplot2::geom_text(ggplot2::aes(label = text, colour = ink), size = 3) +
     ggplot2::facet_wrap(~panel, ncol = 1) +
-    ggplot2::scale_fill_gradient(low = "#f7fbff", high = "#4292c6", limits = c(0, 1),
-                                 na.value = "grey85", name = "Probability (fraction of runs)",
-                                 guide = ggplot2::guide_colourbar(barwidth = 12)) +
+    ggplot2::scale_fill_identity() +
+    ggplot2::scale_colour_identity() +
     ggplot2::scale_x_discrete(expand = c(0, 0)) +
     ggplot2::scale_y_discrete(expand = c(0, 0)) +
     ggplot2::labs(
       x = "Projection year", y = "Scenario",
       title = paste0(partial_note(run), "Strategy matrix", box_suffix(run, box)),
       subtitle = paste0("Share of ", runs_phrase(run$info$bootstrap_runs),
-                        " by scenario and year")) +
+                        " by scenario and year"),
+      caption = "Darker green: more runs in the green quadrant; darker red: higher risk") +
     plot_theme() + ggplot2::theme(panel.grid = ggplot2::element_blank())
+}
+
+# Tile colours of the strategy matrices: a white-to-green scale for the green quadrant, a
+# white-to-red one for the risks; grey for NA.
+matrix_fill <- function(table, value) {
+  greens <- grDevices::colorRampPalette(c("#f7fcf5", "#74c476", "#00441b"))(101)
+  reds <- grDevices::colorRampPalette(c("#fff5f0", "#fb6a4a", "#67000d"))(101)
+  at <- pmin(101L, pmax(1L, round(100 * value) + 1L))
+  out <- ifelse(table == "p_green", greens[at], reds[at])
+  out[is.na(value)] <- "grey85"
+  out
 }
 
 # Column names used inside aes(), for R CMD check.
 utils::globalVariables(c("year", "lo", "hi", "band", "value", "line", "name", "b", "f", "x",
                          "y", "text", "hjust", "vjust", "p_ssb_below_blim", "scenario_title",
-                         "colour", "xmin", "xmax", "ymin", "ymax", "fill"))
+                         "colour", "xmin", "xmax", "ymin", "ymax", "fill", "p", "ink", "part",
+                         "median", "lower", "upper", "ssb", "recruits"))

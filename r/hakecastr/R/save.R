@@ -1,7 +1,5 @@
 # save_figures: every standard figure of a run under the names the report's index page shows.
 
-fan_classes <- c("SSBIO", "YIELD", "RECRT", "Fapex")
-
 #' @export
 save_figures <- function(run, dir, format = "png", dpi = 150) {
   check_run(run, "save_figures")
@@ -36,22 +34,25 @@ figure_list <- function(run) {
   for (b in seq_len(info$boxes)) {
     local({
       box <- b
-      for (cls in fan_classes) {
+      for (sc in seq_len(n)) {
         local({
-          class <- cls
-          add(sprintf("fan-%d-%s", box, class), function() plot_fan(run, class, box),
-              1.2 + 3.6 * cols, 2.0 + 2.9 * rows)
+          scenario <- sc
+          add(sprintf("summary-%d-%d", box, scenario),
+              function() plot_summary(run, scenario, box), 9, 6.8)
         })
       }
+      # The stock-recruitment plot needs the age of recruitment (selectivity.csv).
+      if (!is.na(first_age(run, box)))
+        add(sprintf("sr-%d", box), function() plot_sr(run, box), 8.5, 6)
       add(sprintf("kobe-%d", box), function() plot_kobe(run, box),
           1.0 + 3.6 * cols, 1.9 + 3.4 * rows)
       if (!is.null(run$risk) && any(run$risk$box == box))
         add(sprintf("risk-%d", box), function() plot_risk(run, box),
-            8 + 0.08 * max(nchar(info$labels)), 4.6)
+            10 + 0.08 * max(nchar(info$labels)), 4.6)
       tables <- length(unique(run$matrix$table[run$matrix$box == box]))
       add(sprintf("matrix-%d", box), function() plot_matrix(run, box),
           max(7, 2.4 + 0.08 * max(nchar(info$labels)) + 0.55 * years),
-          1.7 + tables * (0.9 + 0.42 * n))
+          1.9 + tables * (0.9 + 0.42 * n))
     })
   }
   out

@@ -6,8 +6,9 @@
 \description{
   \code{hakecast-report} turns a finished \code{new-hakecast} (or \code{hakecast}) run into tidy
   CSV files. This package reads them into data frames with \code{\link{read_run}} and draws the
-  standard figures with \pkg{ggplot2}: \code{\link{plot_fan}}, \code{\link{plot_kobe}},
-  \code{\link{plot_risk}} and \code{\link{plot_matrix}}; \code{\link{save_figures}} writes them
+  figures of an advice sheet with \pkg{ggplot2}: \code{\link{plot_summary}} (the stock summary),
+  \code{\link{plot_sr}} (stock and recruitment), \code{\link{plot_kobe}}, \code{\link{plot_risk}},
+  \code{\link{plot_matrix}} and the fan charts of \code{\link{plot_fan}}; \code{\link{save_figures}} writes them
   all into the report folder, where the report's \file{index.html} shows them.
 }
 \details{
@@ -19,7 +20,7 @@
 \examples{
 \dontrun{
 run <- read_run("path/to/run", report_args = c("--control", "plaice.ctl", "--blim", "207.288"))
-plot_fan(run, "SSBIO")
+plot_summary(run, 1)
 save_figures(run, file.path("path/to/run", "report"))
 }
 }

@@ -3,9 +3,11 @@
 \title{Write every standard figure of a run}
 \description{
   Draws every figure of every box and writes it into \code{dir} under the names that the
-  report's \file{index.html} shows: \file{fan-B-CLASS} for \code{CLASS} in \code{SSBIO},
-  \code{YIELD}, \code{RECRT} and \code{Fapex}, \file{kobe-B}, \file{risk-B} (when the run has a
-  risk table) and \file{matrix-B}, with the extension of the format.
+  report's \file{index.html} shows: \file{summary-B-S} (\code{\link{plot_summary}} of box B,
+  scenario S) for every scenario, \file{sr-B} (\code{\link{plot_sr}}, when the report has
+  \file{selectivity.csv} for the age of recruitment), \file{kobe-B}, \file{risk-B} (when the run
+  has a risk table) and \file{matrix-B}, with the extension of the format. Fan charts are drawn
+  with \code{\link{plot_fan}}.
 }
 \usage{
 save_figures(run, dir, format = "png", dpi = 150)

@@ -16,8 +16,10 @@ skip_without_programs <- function() {
 stock_join <- function(v) paste0(" ", format(v, scientific = FALSE, trim = TRUE), collapse = "")
 
 # The input files of the stock: one box, or two sexes of one stock; `boots` bootstrap runs
-# with recruitment deviations of standard deviation `sigma`; one scenario per F in `fs`.
-stock_files <- function(boots, sexes = FALSE, sigma = 0.4, fs = c(0.3, 0.05), last = 2010L) {
+# with recruitment deviations of standard deviation `sigma`; one scenario per F in `fs`; the
+# fractions of the catch discarded at age `discards`.
+stock_files <- function(boots, sexes = FALSE, sigma = 0.4, fs = c(0.3, 0.05), last = 2010L,
+                        discards = c(0, 0, 0, 0)) {
   first <- 2001L
   last_a <- 2003L
   boxes <- if (sexes) 2L else 1L
@@ -39,7 +41,7 @@ stock_files <- function(boots, sexes = FALSE, sigma = 0.4, fs = c(0.3, 0.05), la
       naa <- c(naa, paste0(" ", b, " ", y, stock_join(numbers(y))))
       faa <- c(faa, paste0(" ", b, " ", y, stock_join(c(0.1, 0.25, 0.3, 0.3))))
       caa <- c(caa, paste0(" ", b, " 1 ", y, " 80 140 110 150"))
-      dis <- c(dis, paste0(" ", b, " 1 ", y, " 0 0 0 0"))
+      dis <- c(dis, paste0(" ", b, " 1 ", y, stock_join(discards)))
     }
     for (g in 0:1) for (y in first:last_a)
       waa <- c(waa, paste0(" ", b, " ", g, " ", y, stock_join(weights)))
@@ -70,8 +72,9 @@ made_run <- function(case = c("one_box", "two_box", "one_boot", "fbar")) {
     one_box = stock_files(boots = 12L),
     two_box = stock_files(boots = 5L, sexes = TRUE, fs = c(0.3, 0.1, 0.05)),
     one_boot = stock_files(boots = 1L, fs = 0.2),
-    fbar = stock_files(boots = 12L))
-  # The fbar case asks the program for the advice tables (Fbar over ages 2-3, discards, catch).
+    fbar = stock_files(boots = 12L, discards = c(0.4, 0.2, 0.1, 0)))
+  # The fbar case asks the program for the advice tables (Fbar over ages 2-3, discards, catch)
+  # of a stock whose young fish are partly discarded.
   program_args <- if (case == "fbar") c("--fbar", "2-3") else character()
   dir <- scratch_dir(case)
   for (name in names(files)) writeLines(files[[name]], file.path(dir, name))
@@ -94,7 +97,8 @@ made_run <- function(case = c("one_box", "two_box", "one_boot", "fbar")) {
                                      "--labels", file.path(dir, "labels.txt"),
                                      "--blim", "1.4", "--bpa", "1.7",
                                      if (case == "fbar") c("--console", file.path(dir, "console.txt"),
-                                                           "--fmsy", "0.2")))
+                                                           "--fmsy", "0.2", "--fpa", "0.25",
+                                                           "--flim", "0.35")))
   run_cache[[case]]
 }
 

@@ -30,6 +30,7 @@ test_that("every figure builds with its layers and data on each kind of run", {
         built <- ggplot2::ggplot_build(p)
         expect_equal(length(unique(built$layout$layout$PANEL)), S, label = what)
         expect_match(p$labels$y, paste0("\\(", t$unit[t$class == cls][1], "\\)$"), label = what)
+        if (cls == "RECRT") expect_match(p$labels$y, "^Recruits, age 1 ", label = what)
         run0 <- layer_of(p, "GeomLine")
         run0 <- run0[run0$line == "run 0", ]
         want <- t[t$class == cls & t$run == 0, ]
@@ -62,17 +63,28 @@ test_that("every figure builds with its layers and data on each kind of run", {
       expect_equal(nrow(quad), 4 * S)
       expect_setequal(quad$text, paste0(round(100 * unlist(q[c("green", "orange", "yellow", "red")])), "%"))
       path <- p$layers[[which(g == "GeomPath")]]$data
-      expect_equal(sort(unique(path$year)), 2003:2010, label = what)
+      expect_equal(sort(unique(path$year)), 2001:2010, label = what)
+      # The first, the last assessment year and the last labelled, kept apart by ggrepel.
+      expect_equal(sort(unique(layer_of(p, "GeomLabelRepel")$year)), c(2001, 2003, 2010),
+                   label = what)
       if (boots == 1L) {
         last <- path[path$year == 2010, ]
         expect_equal(last$b, ratios$b)
       }
-      # Risk: a line per scenario over the projection years, and the 5% line.
+      # Risk: P(SSB < Blim) and P(SSB < Bpa), a line per scenario over the projection years
+      # in colour-blind-safe colours, the 5% line above them, the resolution 1/n said.
       p <- plot_risk(run, box = b)
-      expect_true(all(c("GeomHline", "GeomLine", "GeomPoint") %in% geoms(p)))
-      expect_equal(p$layers[[1]]$data$yintercept, 0.05)
-      expect_equal(nrow(p$data), S * 7)
-      expect_equal(p$data$p_ssb_below_blim, run$risk$p_ssb_below_blim[run$risk$box == b])
+      g <- geoms(p)
+      expect_true(all(c("GeomHline", "GeomLine", "GeomPoint") %in% g))
+      expect_gt(which(g == "GeomHline"), which(g == "GeomLine"))
+      expect_equal(layer_of(p, "GeomHline")$y, 0.05)
+      expect_equal(nrow(p$data), 2 * S * 7)
+      r <- run$risk[run$risk$box == b, ]
+      expect_equal(p$data$p, c(r$p_ssb_below_blim, r$p_ssb_below_bpa))
+      expect_identical(levels(p$data$measure), c("P(SSB < Blim)", "P(SSB < Bpa)"))
+      expect_match(p$labels$subtitle, paste0("resolution 1/", boots, " = "))
+      built <- ggplot2::ggplot_build(p)$data[[1]]
+      expect_setequal(unique(built$colour), scenario_colours(S))
       # Matrix: a tile and its printed value for every table, scenario and projection year.
       p <- plot_matrix(run, box = b)
       expect_identical(geoms(p), c("GeomTile", "GeomText"))

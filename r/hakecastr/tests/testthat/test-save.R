@@ -6,8 +6,8 @@ test_that("save_figures writes non-empty PNG and PDF files under the report's na
     dir <- scratch_dir(paste0("figures-", case))
     files <- save_figures(run, dir, format = c("png", "pdf"))
     stems <- unlist(lapply(seq_len(run$info$boxes), function(b)
-      c(sprintf("fan-%d-%s", b, c("SSBIO", "YIELD", "RECRT", "Fapex")),
-        sprintf("%s-%d", c("kobe", "risk", "matrix"), b))))
+      c(sprintf("summary-%d-%d", b, seq_len(run$info$scenarios)),
+        sprintf("%s-%d", c("sr", "kobe", "risk", "matrix"), b))))
     want <- as.vector(outer(stems, c("png", "pdf"), paste, sep = "."))
     expect_setequal(basename(files), want)
     expect_setequal(list.files(dir, all.files = TRUE, no.. = TRUE), want)
@@ -25,6 +25,7 @@ test_that("a run without a risk table has no risk figure; bad formats are refuse
   dir <- scratch_dir("figs")
   files <- save_figures(run, dir)
   expect_false(any(grepl("^risk", basename(files))))
+  expect_true("sr-1.png" %in% basename(files))
   expect_true(all(file.size(files) > 0))
   expect_error(save_figures(run, dir, format = "gif"), "format gif is not one of png, pdf")
 })
