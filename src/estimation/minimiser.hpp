@@ -55,8 +55,11 @@ inline bool same_bits(double a, double b) {
 // An iteration draws no random numbers and every objective gives the same value at the same
 // point, so once an iteration leaves every vertex and value as it found them, each further one
 // would repeat it to the cap: the run ends there with the count the cap gives.
-template <class F>
-void amoeba(F& func, SimplexWork& work, int n, double ftol, int& iter) {
+// N > 0 fixes the parameter count at compile time (the one-parameter solves, which are most of
+// the calls); N == 0 takes it from n. The operations and their order are the same either way.
+template <int N = 0, class F>
+void amoeba(F& func, SimplexWork& work, int n_given, double ftol, int& iter) {
+  const int n = N > 0 ? N : n_given;
   const int mp = n + 1;
   double* p = work.p.data();
   double* y = work.y.data();
@@ -178,7 +181,10 @@ void estimate(RunContext& ctx, F& func, double* x, int n, SimplexWork& work, int
     y[0] = reuse && x_value_known ? x[n] : func(static_cast<const double*>(p), n);
     for (int i = 1; i <= n; ++i) y[i] = func(static_cast<const double*>(p + i * n), n);
 
-    amoeba(func, work, n, kSimplexFtol, work.last_iter);
+    if (n == 1)
+      amoeba<1>(func, work, n, kSimplexFtol, work.last_iter);
+    else
+      amoeba(func, work, n, kSimplexFtol, work.last_iter);
 
     // The best vertex of this restart replaces x even when an earlier restart did better.
     double best = 1e32;

@@ -151,6 +151,19 @@ TEST(Amoeba, MovesFollowTheRankingAndTheAcceptanceRules) {
     ASSERT_GE(rec.calls.size(), c.expected_calls.size()) << c.what;
     for (std::size_t k = 0; k < c.expected_calls.size(); ++k)
       EXPECT_EQ(rec.calls[k], c.expected_calls[k]) << c.what << ", call " << k;
+    if (c.vertices[0].size() != 1) continue;
+    // The one-parameter form takes the same steps to the same simplex.
+    SimplexWork w1(1);
+    Recorder rec1{[&table](const double* x, int n) { return table_or_bowl(table, x, n); }, {}};
+    load_simplex(w1, c.vertices, c.values);
+    int iter1 = 0;
+    amoeba<1>(rec1, w1, 1, kSimplexFtol, iter1);
+    EXPECT_EQ(rec1.calls, rec.calls) << c.what;
+    EXPECT_EQ(iter1, iter) << c.what;
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(same_bits(w1.p[i], w.p[i])) << c.what << ", vertex " << i;
+      EXPECT_TRUE(same_bits(w1.y[i], w.y[i])) << c.what << ", value " << i;
+    }
   }
 }
 
