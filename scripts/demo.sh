@@ -55,6 +55,14 @@ else
   exit 1
 fi
 
+# The catch-options table of the advice sheet (advice year 2019, the intermediate year at
+# status-quo F), which the report's page shows first.
+if [ "$example" = plaice ]; then
+  echo "=== the catch-options table with hakecast-options"
+  "$bin/hakecast-options" "$work/$ctl" --advice-year 2019 --fbar 2-6 --intermediate sq --fmsy 0.21 \
+    --blim 207.288 --bpa 290.203 --btrigger 564.599 | tail -n 3
+fi
+
 # Report: decision, risk and catch-option tables and the tidy exports of the finished run.
 report_args=(--control "$work/$ctl" --console "$work/console.txt")
 [ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
