@@ -186,8 +186,45 @@ double objective_portable(CatchLimitWork& wk, const double* x) {
   }
 }
 
+// One box and one fleet, the fleet limited (most solves): the steps of add_yields4 for that case
+// with the yield kept in a register from block to block instead of going through memory.
+[[gnu::target("avx2,fma")]] double objective_one_fleet(const CatchSolveView& v, double x) {
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d F = _mm256_set1_pd(x);
+  const double* sel = v.sel_a.data();
+  const double* dm = v.dm_a.data();
+  const double* w = v.w_a.data();
+  const double* nav = v.navail.data();
+  const double* m = v.m_a.data();
+  __m128d yhat = _mm_setzero_pd();
+  for (int i = 0; i < v.na; i += 4) {
+    __m256d z = _mm256_add_pd(_mm256_setzero_pd(), _mm256_mul_pd(F, _mm256_loadu_pd(sel + i)));
+    z = _mm256_add_pd(z, _mm256_loadu_pd(m + i));
+    const __m256d survivors = _mm256_sub_pd(one, exp_detail::exp4(_mm256_xor_pd(z, sign)));
+    __m256d t = _mm256_mul_pd(F, _mm256_loadu_pd(nav + i));
+    t = _mm256_mul_pd(t, _mm256_loadu_pd(sel + i));
+    t = _mm256_mul_pd(t, _mm256_loadu_pd(dm + i));
+    t = _mm256_mul_pd(t, survivors);
+    t = _mm256_div_pd(t, z);
+    t = _mm256_mul_pd(t, _mm256_loadu_pd(w + i));
+    const __m128d lo = _mm256_castpd256_pd128(t);
+    const __m128d hi = _mm256_extractf128_pd(t, 1);
+    const int count = v.na - i;
+    yhat = _mm_add_sd(yhat, lo);
+    if (count > 1) yhat = _mm_add_sd(yhat, _mm_unpackhi_pd(lo, lo));
+    if (count > 2) yhat = _mm_add_sd(yhat, hi);
+    if (count > 3) yhat = _mm_add_sd(yhat, _mm_unpackhi_pd(hi, hi));
+  }
+  const double d = _mm_cvtsd_f64(yhat) - v.tac[1];
+  double f = 0.0;
+  f += d * d;
+  return f;
+}
+
 [[gnu::target("avx2,fma")]] double objective_avx2(CatchLimitWork& wk, const double* x, int n) {
   const CatchSolveView& v = wk.view;
+  if (v.n_gears == 1 && v.no == 0 && v.limited[1]) return objective_one_fleet(v, x[0]);
   double* F = wk.f_all.data();
   int j = 0;
   for (int l = 1; l <= v.n_gears; ++l) {

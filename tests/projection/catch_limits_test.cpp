@@ -115,14 +115,16 @@ TEST_F(CatchLimits, ObjectiveTwoBoxesMixesTheOtherBoxAndSexSpecificAddsItsYield)
 }
 
 // Four ages at a time gives the bits of one age at a time: age counts that fill no whole block,
-// an unlimited fleet in Z, and the other sex's ages added after the first sex's.
+// or fill them exactly, on the one-fleet path and the general one; an unlimited fleet in Z; the
+// other sex's ages added after the first sex's; exp arguments beyond its main range.
 TEST_F(CatchLimits, ObjectiveFourAgesAtATimeHasTheBitsOfOneAtATime) {
   if (!has_avx2_fma()) GTEST_SKIP() << "no AVX2 and FMA here";
   struct Case {
     int n_box, a1, a2, g1, sr_box;
     std::vector<int> limited;
   };
-  const Case cases[] = {{1, 1, 1, 1, 0, {1}},  {1, 1, 6, 3, 0, {1, 3}}, {1, 0, 90, 1, 0, {1}},
+  const Case cases[] = {{1, 1, 1, 1, 0, {1}},  {1, 1, 4, 1, 0, {1}},     {1, 1, 5, 1, 0, {1}},
+                        {1, 1, 10, 1, 0, {1}}, {1, 1, 6, 3, 0, {1, 3}}, {1, 0, 90, 1, 0, {1}},
                         {1, 2, 9, 2, 0, {2}},  {2, 1, 5, 1, 1, {1}},     {2, 1, 7, 2, 3, {1, 2}}};
   for (const Case& k : cases) {
     setup(k.n_box, k.a1, k.a2, k.g1, k.n_box == 2 ? k.g1 : 0, k.sr_box);
@@ -135,7 +137,7 @@ TEST_F(CatchLimits, ObjectiveFourAgesAtATimeHasTheBitsOfOneAtATime) {
     CatchLimitWork wk(h->ctx.cntrl);
     prepare_catch_solve(h->ctx, wk, 1, 4);
     const int n = static_cast<int>(k.limited.size());
-    for (double f : {1e-9, 0.013, 0.2, 0.7315, 1.9, 6.0, 40.0}) {
+    for (double f : {1e-9, 0.013, 0.2, 0.7315, 1.9, 6.0, 40.0, 900.0}) {
       const std::vector<double> x(static_cast<std::size_t>(n), f);
       wk.avx2 = true;
       const double four = objective_f_prepared(wk, x.data(), n);
