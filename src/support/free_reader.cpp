@@ -91,7 +91,11 @@ bool parse_int(const std::string& s, int& v) {
   return true;
 }
 
-bool parse_real(const std::string& s, double& v) {
+namespace {
+
+// Every spelling the reader takes: D or a bare sign for the exponent, NaN and infinities, and
+// values out of a double's range.
+bool parse_real_any(const std::string& s, double& v) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   const std::string body = s.substr(i);
@@ -133,6 +137,43 @@ bool parse_real(const std::string& s, double& v) {
   if (std::isinf(x)) return false;  // a finite text too large for a double
   v = x;
   return true;
+}
+
+}  // namespace
+
+// The spelling of nearly every number read, [sign]digits[.digits][E or e[sign]digits], goes
+// to from_chars as it stands (the same value the full path gives it after respelling it, without
+// building the text again); anything else, or a value from_chars cannot give, takes that path.
+bool parse_real(const std::string& s, double& v) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const char* first = p;
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  if (first < end && *first == '+') ++first;  // from_chars takes no plus sign
+  std::size_t digits = 0;
+  for (; p < end && is_digit(*p); ++p) ++digits;
+  if (p < end && *p == '.')
+    for (++p; p < end && is_digit(*p); ++p) ++digits;
+  bool plain = digits > 0;
+  if (plain && p < end) {
+    plain = *p == 'e' || *p == 'E';
+    if (plain) {
+      ++p;
+      if (p < end && (*p == '+' || *p == '-')) ++p;
+      std::size_t exponent_digits = 0;
+      for (; p < end && is_digit(*p); ++p) ++exponent_digits;
+      plain = exponent_digits > 0 && p == end;
+    }
+  }
+  if (plain) {
+    double x = 0.0;
+    const auto res = std::from_chars(first, end, x);
+    if (res.ec == std::errc() && res.ptr == end && !std::isinf(x)) {
+      v = x;
+      return true;
+    }
+  }
+  return parse_real_any(s, v);
 }
 
 std::string pad(const std::string& s, std::size_t width) {

@@ -2,10 +2,16 @@
 // statements take from them; untouched items keep their sentinel (-7, -7.5, "old").
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fatal.hpp"
@@ -270,6 +276,52 @@ TEST(FreeReaderParse, WholeTokenParsers) {
   EXPECT_FALSE(parse_real(".", x));
   EXPECT_FALSE(parse_real("1.0x", x));
   EXPECT_FALSE(parse_real("1e+", x));
+}
+
+// Every spelling of a number gives the value strtod gives the same number written with an e
+// exponent: the E, e, D and bare-sign exponents of the tables, plus signs, no digits after the
+// point, and values near the ends of a double's range.
+TEST(FreeReaderParse, RealSpellingsGiveStrtodsValue) {
+  std::mt19937_64 gen(20261216);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-320, 308);
+  const char* formats[] = {"%.4E", "%.6e", "%.17g", "%.3f", "%+.5E", "%.0f", "%.10E"};
+  int checked = 0;
+  for (int k = 0; k < 20000; ++k) {
+    const double value = mantissa(gen) * std::pow(10.0, exponent(gen) % (k % 3 == 0 ? 309 : 12));
+    if (!std::isfinite(value)) continue;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, formats[k % 7], value);
+    const std::string text = buf;
+    std::vector<std::pair<std::string, std::string>> spellings = {{text, text}};  // read, reference
+    const std::size_t e = text.find_first_of("Ee");
+    if (e != std::string::npos) {
+      spellings.push_back({text.substr(0, e) + "D" + text.substr(e + 1), text});
+      spellings.push_back({text.substr(0, e) + "d" + text.substr(e + 1), text});
+      if (text[e + 1] == '+' || text[e + 1] == '-')
+        spellings.push_back({text.substr(0, e) + text.substr(e + 1), text});  // "0.1000-120"
+    }
+    for (const auto& [read, reference] : spellings) {
+      double x = 0.0;
+      const double want = std::strtod(reference.c_str(), nullptr);
+      if (std::isinf(want)) {
+        EXPECT_FALSE(parse_real(read, x)) << read;
+        continue;
+      }
+      ASSERT_TRUE(parse_real(read, x)) << read;
+      EXPECT_TRUE(std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(want))
+          << read << " gives " << x << ", strtod " << want;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 40000);
+  double x = 0.0;
+  for (const char* text : {"+.5", "5.", "-0", "+1E5", "1e-400", "2.5e-320"}) {
+    ASSERT_TRUE(parse_real(text, x)) << text;
+    EXPECT_TRUE(std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(std::strtod(text, nullptr))) << text;
+  }
+  for (const char* text : {"1e400", "-1E+999", "1e", "1e5x", "e5", "+-1", "1.2.3", "1 "})
+    EXPECT_FALSE(parse_real(text, x)) << text;
 }
 
 TEST(FreeReaderText, PadAndTrim) {
