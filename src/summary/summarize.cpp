@@ -2,6 +2,7 @@
 // its interval, median, mean, deterministic value and spread, and written in its fixed layout.
 #include "summary/summarize.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -191,7 +192,8 @@ void summarize(RunContext& ctx, const SummaryRequest& request) {
             ss += d * d;
           }
           sd = std::sqrt(ss / static_cast<double>(n - 1));
-          sort(ctx, n, s.data());
+          const int wanted[4] = {pos.lower, pos.median, pos.median + 1, pos.upper};
+          place_sorted(n, s.data(), wanted);
         }
         lower = at(pos.lower - 1);
         upper = at(pos.upper - 1);
@@ -253,6 +255,36 @@ void heapsort(int count, double* values) {
   }
 }
 
-void sort(RunContext&, int count, double* values) { heapsort(count, values); }
+namespace {
+
+// Equal values have equal bits unless they are zeros of both signs; NaN has no place in an order.
+bool order_is_unique(int count, const double* values) {
+  bool positive_zero = false, negative_zero = false;
+  for (int i = 0; i < count; ++i) {
+    const double v = values[i];
+    if (v != v) return false;
+    if (v == 0.0) (std::signbit(v) ? negative_zero : positive_zero) = true;
+  }
+  return !(positive_zero && negative_zero);
+}
+
+}  // namespace
+
+void place_sorted(int count, double* values, const int (&positions)[4]) {
+  if (count < 2) return;
+  if (!order_is_unique(count, values)) {
+    heapsort(count, values);
+    return;
+  }
+  int wanted[4];
+  for (int i = 0; i < 4; ++i) wanted[i] = positions[i];
+  std::sort(wanted, wanted + 4);
+  double* first = values;
+  for (int p : wanted) {
+    if (p < 1 || p > count || values + p <= first) continue;
+    std::nth_element(first, values + (p - 1), values + count);
+    first = values + p;
+  }
+}
 
 }  // namespace hake

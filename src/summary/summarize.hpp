@@ -60,7 +60,11 @@ struct SummaryRequest {
 void summarize(RunContext& ctx, const SummaryRequest& request);
 
 // Ascending heapsort of values[0..count-1] in place.
-void sort(RunContext& ctx, int count, double* values);
 void heapsort(int count, double* values);
+
+// Leaves at each of the 1-based positions (those outside 1..count ignored) the value heapsort
+// would leave there: by selection where equal values have equal bits (no NaN, not zeros of both
+// signs), so the values are those of the sorted order whatever the method; by heapsort otherwise.
+void place_sorted(int count, double* values, const int (&positions)[4]);
 
 }  // namespace hake

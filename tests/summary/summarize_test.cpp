@@ -2,7 +2,9 @@
 #include "summary/summarize.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
@@ -310,6 +312,45 @@ TEST(Heapsort, AgreesWithStdSort) {
       EXPECT_EQ(v, want) << "count " << count << " trial " << trial;
     }
   }
+}
+
+// Selection leaves at the asked positions the bits heapsort leaves there: ties, runs of equal
+// values, zeros of one sign, and the inputs that keep heapsort (NaN, zeros of both signs), on
+// every group of positions a summary asks for (lower, median, median + 1, upper).
+TEST(PlaceSorted, GivesHeapsortsValuesAtThePositionsAsked) {
+  std::mt19937 gen(16);
+  std::uniform_int_distribution<int> small(0, 5);
+  std::normal_distribution<double> normal(0.0, 10.0);
+  int compared = 0;
+  for (int count : {2, 3, 4, 5, 12, 41, 200, 1001}) {
+    for (int trial = 0; trial < 6; ++trial) {
+      std::vector<double> v(static_cast<std::size_t>(count));
+      for (auto& x : v) x = trial % 2 == 0 ? normal(gen) : small(gen);  // odd trials: ties
+      if (trial == 2) v[v.size() / 2] = std::nan("");
+      if (trial == 3) {
+        v[0] = -0.0;
+        v[v.size() - 1] = 0.0;
+      }
+      if (trial == 5)
+        for (auto& x : v) x = x < 3 ? -0.0 : x;
+      for (double ci : {80.0, 90.0, 95.0, 100.0}) {
+        const Positions pos = positions(ci, count);
+        const int wanted[4] = {pos.lower, pos.median, pos.median + 1, pos.upper};
+        std::vector<double> sorted = v, placed = v;
+        heapsort(count, sorted.data());
+        place_sorted(count, placed.data(), wanted);
+        for (int p : wanted) {
+          if (p > count) continue;
+          const auto i = static_cast<std::size_t>(p - 1);
+          EXPECT_TRUE(std::bit_cast<std::uint64_t>(placed[i]) == std::bit_cast<std::uint64_t>(sorted[i]))
+              << "count " << count << " trial " << trial << " position " << p << ": " << placed[i]
+              << " against " << sorted[i];
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 600);
 }
 
 }  // namespace
