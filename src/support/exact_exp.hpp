@@ -69,8 +69,10 @@ struct Reduced {
 
 // The body for the kernels that compile it into their own instruction-set variants.
 [[gnu::always_inline]] inline double exp_inline(double x) {
-  if (abs_top(x) - kTopTiny >= kTopLarge - kTopTiny) [[unlikely]]
+  if (abs_top(x) - kTopTiny >= kTopLarge - kTopTiny) [[unlikely]] {
+    if (abs_top(x) < kTopTiny) return 1.0 + x;  // exp(0) in every per-recruit age of some runs
     return exp_outside(x);
+  }
   const Reduced rd = reduce(x);
   const double scale = from_bits(rd.sbits);
   return std::fma(scale, rd.tmp, scale);

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
+#include "support/exact_exp_avx2.hpp"
 
 namespace hake {
 namespace {
@@ -73,6 +75,36 @@ TEST(ExactExp, ArgumentsOutsideTheTableRange) {
   EXPECT_FALSE(std::signbit(exact_exp(-1e300)));
   EXPECT_TRUE(std::isnan(exact_exp(std::numeric_limits<double>::quiet_NaN())));
 }
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,fma")]] void exp4_of(const double* x, double* y) {
+  _mm256_storeu_pd(y, exp_detail::exp4(_mm256_loadu_pd(x)));
+}
+
+// Four lanes give the bits of four scalar calls: the stored pairs four at a time, and every
+// argument outside the table's range alone among ordinary lanes (a tiny lane is blended in, a
+// large one sends all four lanes down the scalar path).
+TEST(ExactExp, FourLanesGiveTheScalarBits) {
+  if (!has_avx2_fma()) GTEST_SKIP() << "no AVX2 and FMA here";
+  std::vector<double> args;
+  for (const auto& [xb, yb] : stored_pairs()) args.push_back(from_bits(xb));
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double odd : {0.0, -0.0, 0x1p-60, -0x1p-60, 0x1p-1074, inf, -inf, 710.0, -746.0, 600.0,
+                     std::numeric_limits<double>::quiet_NaN()})
+    for (int lane = 0; lane < 4; ++lane)
+      for (int k = 0; k < 4; ++k) args.push_back(k == lane ? odd : -0.25 * (k + 1));
+  while (args.size() % 4 != 0) args.push_back(1.0);
+  int wrong = 0;
+  for (std::size_t i = 0; i < args.size(); i += 4) {
+    double y[4];
+    exp4_of(&args[i], y);
+    for (std::size_t k = 0; k < 4; ++k)
+      if (to_bits(y[k]) != to_bits(exact_exp(args[i + k])) && ++wrong <= 5)
+        ADD_FAILURE() << "lane " << k << " exp(" << std::hexfloat << args[i + k] << ")";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace hake
