@@ -41,12 +41,12 @@ std::string differ(const PerRecruitResult& a, const PerRecruitResult& b) {
 
 // The runs with one multiplier: one box under either mixing model, sexes with one relation,
 // discards, spawning in mid-year, weights on growth curves whose plus group depends on Z.
-struct Setup {
+struct LaneCase {
   const char* name;
   int n_box, sr_box, model;
   bool discards, mid_year, growth;
 };
-const Setup kSetups[] = {
+const LaneCase kCases[] = {
     {"one box", 1, 0, 1, false, false, false},
     {"one box, overlap model", 1, 0, 2, false, false, false},
     {"sexes, sex 1's relation", 2, 1, 1, false, false, false},
@@ -57,7 +57,7 @@ const Setup kSetups[] = {
     {"sexes on growth curves", 2, 1, 1, true, false, true},
 };
 
-std::unique_ptr<PrRun> make_run(const Setup& s) {
+std::unique_ptr<PrRun> make_run(const LaneCase& s) {
   auto run = std::make_unique<PrRun>(s.n_box, 1, 10, 12, s.sr_box, s.model);
   for (int b = 1; b <= s.n_box; ++b) {
     shape_one_box(*run, b);
@@ -87,7 +87,7 @@ TEST(PerRecruitLanes, FourAtATimeHaveTheBitsOfOneAtATimeOnBothPaths) {
   const double lanes[][4] = {{0.0, 1e-9, 0.3, 0.7315}, {-0.5, 0.0, 2.9999, 3.0},
                              {3.5, 12.0, -1e-3, 0.1999}, {nan, 0.25, -40.0, 1e3}};
   const bool paths[] = {false, true};
-  for (const Setup& s : kSetups) {
+  for (const LaneCase& s : kCases) {
     auto run = make_run(s);
     PerRecruitWork work;
     prepare_per_recruit(run->ctx, work);
@@ -133,7 +133,7 @@ TEST(PerRecruitLanes, TwoBoxesWithAMultiplierEachAreRefused) {
 // walk stops.
 TEST(PerRecruitLanes, WalksStopWhereSingleStepsStop) {
   std::set<long> f01_stops, spr_stops;
-  for (const Setup& s : kSetups) {
+  for (const LaneCase& s : kCases) {
     for (int shift = 0; shift < 6; ++shift) {
       auto run = make_run(s);
       for (int b = 1; b <= s.n_box; ++b)
