@@ -14,9 +14,10 @@ namespace hake::exp_detail {
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d exp4(__m256d x) {
   const __m256i top = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(x), 52),
                                        _mm256_set1_epi64x(0x7ff));
-  const __m256i outside =
-      _mm256_or_si256(_mm256_cmpgt_epi64(_mm256_set1_epi64x(kTopTiny), top),
-                      _mm256_cmpgt_epi64(top, _mm256_set1_epi64x(kTopLarge - 1)));
+  // Lanes below 2^-54 (zero among them, as at spawning in January) take 1 + x below; only a
+  // large, infinite or not-a-number lane sends all four to the scalar form.
+  const __m256i tiny = _mm256_cmpgt_epi64(_mm256_set1_epi64x(kTopTiny), top);
+  const __m256i outside = _mm256_cmpgt_epi64(top, _mm256_set1_epi64x(kTopLarge - 1));
   if (!_mm256_testz_si256(outside, outside)) [[unlikely]] {
     alignas(32) double v[4];
     _mm256_store_pd(v, x);
@@ -48,7 +49,8 @@ namespace hake::exp_detail {
   const __m256d tmp = _mm256_fmadd_pd(_mm256_mul_pd(r2, r2), p45,
                                       _mm256_fmadd_pd(r2, p23, _mm256_add_pd(tail, r)));
   const __m256d scale = _mm256_castsi256_pd(sbits);
-  return _mm256_fmadd_pd(scale, tmp, scale);
+  return _mm256_blendv_pd(_mm256_fmadd_pd(scale, tmp, scale), _mm256_add_pd(_mm256_set1_pd(1.0), x),
+                          _mm256_castsi256_pd(tiny));
 }
 
 }  // namespace hake::exp_detail

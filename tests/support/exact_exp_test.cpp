@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
+#include "support/exact_exp_avx2.hpp"
 
 namespace hake {
 namespace {
@@ -73,6 +75,33 @@ TEST(ExactExp, ArgumentsOutsideTheTableRange) {
   EXPECT_FALSE(std::signbit(exact_exp(-1e300)));
   EXPECT_TRUE(std::isnan(exact_exp(std::numeric_limits<double>::quiet_NaN())));
 }
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,fma")]] void exp4_of(const double (&x)[4], double (&y)[4]) {
+  _mm256_storeu_pd(y, exp_detail::exp4(_mm256_loadu_pd(x)));
+}
+
+// Four lanes at a time: the scalar bits in every lane, with zeros and tiny arguments beside
+// ordinary ones (taken in the vector) and with a large or not-a-number lane among them (taken
+// one lane at a time).
+TEST(ExactExp, FourLanesHaveTheScalarBits) {
+  if (!has_avx2_fma()) GTEST_SKIP() << "no AVX2 and FMA here";
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double blocks[][4] = {
+      {-0.2, 0.0, -0.0, 0x1p-60},     {-0x1p-55, -0x1.fffffffffffffp-55, 0x1p-54, -0.7315},
+      {0.0, -0.0, 0.0, -0.0},         {-3.1, 1e-300, -5e-324, 12.5},
+      {-0.0, 700.0, -0.2, 0x1p-60},   {nan, -0.0, -1.0, 2.0},
+      {-inf, inf, 0.0, -744.0},       {-511.9, 511.9, -1e-17, 1e-17},
+  };
+  for (const auto& x : blocks) {
+    double y[4];
+    exp4_of(x, y);
+    for (int k = 0; k < 4; ++k)
+      EXPECT_EQ(to_bits(y[k]), to_bits(portable_exp(x[k]))) << std::hexfloat << x[k] << " in lane " << k;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace hake
