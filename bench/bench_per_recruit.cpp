@@ -109,6 +109,26 @@ void BM_PreparedEvaluation(benchmark::State& state) {
   state.counters["evals/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Four prepared evaluations in one call, as the walks in one multiplier make them (evals/s counts
+// single evaluations); two boxes with a multiplier each have no such call.
+void BM_FourAtATime(benchmark::State& state) {
+  auto run = make_run(static_cast<int>(state.range(0)), state.range(1) != 0);
+  if (multipliers(*run) != 1) {
+    state.SkipWithError("one multiplier only");
+    return;
+  }
+  hake::PerRecruitWork work;
+  hake::prepare_per_recruit(run->ctx, work);
+  double F[4] = {0.3, 0.3001, 0.3002, 0.3003};
+  hake::PerRecruitResult out[4];
+  for (auto _ : state) {
+    for (double& f : F) f = f < 1.0 ? f + 4e-4 : 0.3;
+    hake::evaluate_per_recruit4(run->ctx, work, F, hake::PrObjective::kYieldPerRecruit, run->ctx.bench.equilibrium, out);
+    benchmark::DoNotOptimize(out[3].objective);
+  }
+  state.counters["evals/s"] = benchmark::Counter(4.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void BM_Getyr(benchmark::State& state) {
   auto run = make_run(static_cast<int>(state.range(0)), state.range(1) != 0);
   for (auto _ : state) {
@@ -126,6 +146,7 @@ void cases(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ObjectiveYr)->Apply(cases);
 BENCHMARK(BM_PreparedEvaluation)->Apply(cases);
+BENCHMARK(BM_FourAtATime)->Apply(cases);
 BENCHMARK(BM_Getyr)->Apply(cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace

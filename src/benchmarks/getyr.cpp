@@ -90,6 +90,29 @@ void minimise(Curve& cv, SimplexWork& simplex, double* x, PrObjective type) {
   estimate(cv.ctx, objective, x, cv.nv, simplex, kRestartLimit);
 }
 
+// A walk down the yield-per-recruit curve in one multiplier F, in steps of kStep: each step
+// hands the curve at the new F to `take`, which returns true to end the walk; after a step the
+// walk goes on while more(F). The steps are evaluated four at a time, the four F values made
+// one after another as single steps make them; the results past the end are thrown away.
+template <class Take, class More>
+void walk_down(Curve& cv, double& F, Take take, More more) {
+  PerRecruitResult r[4];
+  for (;;) {
+    double next[4];
+    double f = F;
+    for (double& v : next) {
+      f = f - kStep;
+      v = f;
+    }
+    evaluate_per_recruit4(cv.ctx, cv.work, next, PrObjective::kYieldPerRecruit, cv.equilibrium, r);
+    for (int k = 0; k < 4; ++k) {
+      F = next[k];
+      cv.equilibrium = r[k].equilibrium;  // the one it was handed: the objective keeps none
+      if (take(r[k]) || !more(F)) return;
+    }
+  }
+}
+
 // Fmax: the maximum of the yield-per-recruit curve, from 0.4 shared among the multipliers.
 // x keeps the minimiser's result and value (the start of the MSY search).
 ReferencePoint find_fmax(Curve& cv, SimplexWork& simplex, double* x) {
@@ -117,14 +140,27 @@ ReferencePoint find_f01(Curve& cv, const ReferencePoint& fmax, std::vector<PerRe
     for (int i = 0; i < cv.nv; ++i) F[i] = fmax.f[static_cast<std::size_t>(i)];
     last = cv.at(F, type);
     double previous = std::fabs(last.objective);
-    for (;;) {
-      if (!(F[b - 1] >= kStep)) break;  // written so that F not a number ends it too
-      F[b - 1] = F[b - 1] - kStep;
-      last = cv.at(F, type);
-      if (cv.nv == 1) walk.push_back(last);
+    // One step's result: true where the slope has come down to a tenth of the slope at 0.
+    auto take = [&](const PerRecruitResult& r) {
+      last = r;
       const double current = std::fabs(last.objective);
-      if ((previous - current) / kStep > slope[b]) break;
+      if ((previous - current) / kStep > slope[b]) return true;
       previous = current;
+      return false;
+    };
+    auto more = [](double f) { return f >= kStep; };  // written so that F not a number ends it too
+    if (cv.nv == 1) {
+      if (more(F[0]))
+        walk_down(cv, F[0], [&](const PerRecruitResult& r) {
+          walk.push_back(r);
+          return take(r);
+        }, more);
+    } else {
+      for (;;) {
+        if (!more(F[b - 1])) break;
+        F[b - 1] = F[b - 1] - kStep;
+        if (take(cv.at(F, type))) break;
+      }
     }
     p.f[at_box(b)] = F[b - 1];
     p.ypr[at_box(b)] = last.ypr_of(b);
@@ -201,9 +237,9 @@ SprPoints find_spr(Curve& cv, const ReferencePoint& fmax, const std::array<doubl
         p.ypr[1] = e.ypr_of(2);
       }
     };
-    for (;;) {
-      for (int i = 0; i < cv.nv; ++i) F[i] = F[i] - kStep;
-      e = cv.at(F, type);
+    // One step's result: true once the 40% threshold is recorded.
+    auto take = [&](const PerRecruitResult& step) {
+      e = step;
       const double ratio = cv.shared ? cv.driving(e.sspr_of(1), e.sspr_of(2)) / cv.driving(spr0[0], spr0[1])
                                      : e.sspr_of(b) / spr0[at_box(b)];
       if constexpr (kTraceSprSearch) {
@@ -219,11 +255,21 @@ SprPoints find_spr(Curve& cv, const ReferencePoint& fmax, const std::array<doubl
         have30 = true;
       } else if (ratio >= kSpr40) {
         record(pts.f40);
-        break;
+        return true;
       }
-      double highest = F[0];
-      for (int i = 1; i < cv.nv; ++i) highest = F[i] > highest ? F[i] : highest;
-      if (!(highest >= kSprFloor)) break;
+      return false;
+    };
+    auto more = [](double highest) { return highest >= kSprFloor; };
+    if (cv.nv == 1) {
+      walk_down(cv, F[0], take, more);
+    } else {
+      for (;;) {
+        for (int i = 0; i < cv.nv; ++i) F[i] = F[i] - kStep;
+        if (take(cv.at(F, type))) break;
+        double highest = F[0];
+        for (int i = 1; i < cv.nv; ++i) highest = F[i] > highest ? F[i] : highest;
+        if (!more(highest)) break;
+      }
     }
     if constexpr (kTraceSprSearch) trace_line(cv.ctx, 4);
   }

@@ -9,6 +9,7 @@
 #include "dynamics/weights.hpp"
 #include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
+#include "support/lanes4.hpp"
 
 namespace hake {
 
@@ -36,6 +37,7 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
   if (first < 0 || last - first + 1 > PerRecruitWork::kAges)
     throw std::out_of_range("per-recruit ages outside 0..100");
   work.size_for(first, last);
+  work.avx2 = has_avx2_fma();
   const bool closed = c.n_box == 1 || c.sr_box > 0;
   for (int b = 1; b <= 2; ++b) {
     work.p7_spawn[static_cast<std::size_t>(b - 1)] = c.growth(b, 0).p[7];
@@ -56,6 +58,7 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
       row.m = st.m(b, ap);
       row.dmod = st.discard_mod(b, 0, ap);
       row.t_own = st.t(b, ap);
+      row.stay = 1.0 - row.t_own;
       row.t_other = st.t(3 - b, ap);
       row.mat = c.maturity(b, ap);
       row.close = closed && a == plus;
@@ -86,36 +89,17 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
 
 namespace {
 
-// The evaluation, compiled once for any processor and once with FMA instructions for exp.
-[[gnu::always_inline]] inline PerRecruitResult evaluate(const RunContext& ctx, const PerRecruitWork& work,
-                                                        const double* x, int nx, PrObjective type,
-                                                        const Equilibrium& previous) {
-  const Cntrl& c = ctx.cntrl;
-  const Statistics& st = ctx.stats;
+// The life table of one recruit at the fishing mortality Fb of each box: the yield and the
+// spawning stock per recruit of each box. Written over the number type L, so one source serves
+// one F at a time (double) and four (Lanes4) with the same operations in the same order.
+template <class L>
+[[gnu::always_inline]] inline void life_table(const Cntrl& c, const PerRecruitWork& work, const L (&Fb)[2],
+                                              L (&yr)[2], L (&ss)[2]) {
   const int nb = c.n_box;
-  const bool shared = c.sr_box > 0;
   const bool diffusion = c.model_type == 1;
-
-  double f = 0.0;
-  double yr[2] = {0.0, 0.0};
-  double ss[2] = {0.0, 0.0};
-  double N[2] = {c.sex_fraction(1), c.sex_fraction(2)};
-
-  double P = 0.0;
-  for (int i = 0; i < nx; ++i) {
-    const double xi = x[i];
-    if (xi < 0.0) P = P + (xi * xi + 1.0) * kPenalty;
-    if (xi > 3.0) P = P + ((xi - 3.0) * (xi - 3.0) + 1.0) * kPenalty;
-  }
-
-  double Fb[2];
-  for (int b = 0; b < nb; ++b) {
-    const double F = shared ? x[0] : x[b];
-    Fb[b] = (F >= 0.0) ? F : 0.0;  // negative or not a number counts as no fishing
-  }
-
-  double Z[2] = {0.0, 0.0}, S[2] = {0.0, 0.0}, C[2] = {0.0, 0.0}, MW[2] = {0.0, 0.0};
-  double Sp[2] = {0.0, 0.0}, W1[2] = {0.0, 0.0};
+  L N[2] = {c.sex_fraction(1), c.sex_fraction(2)};
+  L Z[2] = {0.0, 0.0}, S[2] = {0.0, 0.0}, C[2] = {0.0, 0.0}, MW[2] = {0.0, 0.0};
+  L Sp[2] = {0.0, 0.0}, W1[2] = {0.0, 0.0};
   const PerRecruitAge* rows[2] = {nullptr, nullptr};
 
   for (int a = work.first_age; a <= work.last_age; ++a) {
@@ -124,21 +108,25 @@ namespace {
       const PerRecruitAge& row = work.row(b + 1, a);
       rows[b] = &row;
       if (!row.active) continue;
-      const double Fa = Fb[b] * row.sel;
+      const L Fa = Fb[b] * row.sel;
       Z[b] = Fa + row.m;
-      const double Fd = Fa * row.dmod;
-      const double e = exp_detail::exp_inline(-Z[b]);
+      const L Fd = Fa * row.dmod;
+      const L e = lane_exp(-Z[b]);
       S[b] = e;
       if (row.close) N[b] = N[b] / (1.0 - e);
-      double wt[2];
+      L wt[2];
       for (int g = 0; g <= 1; ++g) {
         const std::size_t gi = static_cast<std::size_t>(g);
-        wt[g] = row.w_on_z[gi] ? growth_weight(c.growth(b + 1, g), row.t_base[gi] + e / (1.0 - e), 0.0)
-                               : row.w[gi];
+        if (row.w_on_z[gi]) {
+          const Growth& gr = c.growth(b + 1, g);
+          wt[g] = per_lane(row.t_base[gi] + e / (1.0 - e), [&gr](double t) { return growth_weight(gr, t, 0.0); });
+        } else {
+          wt[g] = row.w[gi];
+        }
       }
       C[b] = (1.0 - e) * Fd / Z[b];
       MW[b] = row.mat * wt[0];
-      Sp[b] = exp_detail::exp_inline(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
+      Sp[b] = lane_exp(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
       W1[b] = wt[1];
     }
     // Pass 2: accumulation.
@@ -147,25 +135,50 @@ namespace {
       if (!row.active) continue;
       const int o = 1 - b;
       if (diffusion) {
-        const double Pb = (1.0 - row.t_own) * N[b] + N[o] * row.t_other;
+        const L Pb = row.stay * N[b] + N[o] * row.t_other;
         yr[b] += Pb * W1[b] * C[b];
         ss[b] += Pb * MW[b] * Sp[b];
       } else {
-        yr[b] += (row.t_own * C[o] + (1.0 - row.t_own) * C[b]) * N[b] * W1[b];
-        ss[b] += N[b] * MW[b] * (row.t_own * Sp[o] + (1.0 - row.t_own) * Sp[b]);
+        yr[b] += (row.t_own * C[o] + row.stay * C[b]) * N[b] * W1[b];
+        ss[b] += N[b] * MW[b] * (row.t_own * Sp[o] + row.stay * Sp[b]);
       }
     }
     // Pass 3: survivors to age a+1, from the numbers before the pass.
-    const double N0[2] = {N[0], N[1]};
+    const L N0[2] = {N[0], N[1]};
     for (int b = 0; b < nb; ++b) {
       const PerRecruitAge& row = *rows[b];
       if (!row.active) continue;
       const int o = 1 - b;
       if (diffusion)
-        N[b] = S[b] * (N0[o] * row.t_other + (1.0 - row.t_own) * N0[b]);
+        N[b] = S[b] * (N0[o] * row.t_other + row.stay * N0[b]);
       else
-        N[b] = (S[o] * row.t_own + (1.0 - row.t_own) * S[b]) * N0[b];
+        N[b] = (S[o] * row.t_own + row.stay * S[b]) * N0[b];
     }
+  }
+}
+
+// F of box b at the multipliers x: one shared by the sexes or one per box; negative or not a
+// number counts as no fishing.
+[[gnu::always_inline]] inline double box_f(const Cntrl& c, const double* x, int b) {
+  const double F = c.sr_box > 0 ? x[0] : x[b];
+  return (F >= 0.0) ? F : 0.0;
+}
+
+// The result from the life table's sums: the objective with its penalty for multipliers
+// outside [0, 3], and under the equilibrium-yield objective the equilibrium values.
+[[gnu::always_inline]] inline PerRecruitResult finish(const RunContext& ctx, const double* x, int nx,
+                                                      const double (&yr)[2], const double (&ss)[2],
+                                                      PrObjective type, const Equilibrium& previous) {
+  const Cntrl& c = ctx.cntrl;
+  const Statistics& st = ctx.stats;
+  const int nb = c.n_box;
+  const bool shared = c.sr_box > 0;
+
+  double P = 0.0;
+  for (int i = 0; i < nx; ++i) {
+    const double xi = x[i];
+    if (xi < 0.0) P = P + (xi * xi + 1.0) * kPenalty;
+    if (xi > 3.0) P = P + ((xi - 3.0) * (xi - 3.0) + 1.0) * kPenalty;
   }
 
   PerRecruitResult res;
@@ -175,6 +188,7 @@ namespace {
     res.sspr[static_cast<std::size_t>(b)] = ss[b];
   }
 
+  double f = 0.0;
   for (int b = 1; b <= nb; ++b) {
     double Sb;
     if (!shared) {
@@ -206,11 +220,43 @@ namespace {
   return res;
 }
 
+// One evaluation, compiled once for any processor and once with FMA instructions for exp.
+[[gnu::always_inline]] inline PerRecruitResult evaluate(const RunContext& ctx, const PerRecruitWork& work,
+                                                        const double* x, int nx, PrObjective type,
+                                                        const Equilibrium& previous) {
+  const Cntrl& c = ctx.cntrl;
+  double Fb[2] = {0.0, 0.0};
+  for (int b = 0; b < c.n_box; ++b) Fb[b] = box_f(c, x, b);
+  double yr[2] = {0.0, 0.0};
+  double ss[2] = {0.0, 0.0};
+  life_table(c, work, Fb, yr, ss);
+  return finish(ctx, x, nx, yr, ss, type, previous);
+}
+
 #if defined(__x86_64__)
 [[gnu::target("avx2,fma")]] PerRecruitResult evaluate_fused(const RunContext& ctx, const PerRecruitWork& work,
                                                             const double* x, int nx, PrObjective type,
                                                             const Equilibrium& previous) {
   return evaluate(ctx, work, x, nx, type, previous);
+}
+
+// Four evaluations at one multiplier each, one per lane.
+[[gnu::target("avx2,fma"), gnu::flatten]] void evaluate_lanes4(const RunContext& ctx, const PerRecruitWork& work,
+                                                               const double (&F)[4], PrObjective type,
+                                                               const Equilibrium& previous,
+                                                               PerRecruitResult (&out)[4]) {
+  const Cntrl& c = ctx.cntrl;
+  Lanes4 Fb[2] = {0.0, 0.0};
+  for (int b = 0; b < c.n_box; ++b)
+    Fb[b] = Lanes4(__m256d{box_f(c, &F[0], 0), box_f(c, &F[1], 0), box_f(c, &F[2], 0), box_f(c, &F[3], 0)});
+  Lanes4 yr[2] = {0.0, 0.0};
+  Lanes4 ss[2] = {0.0, 0.0};
+  life_table(c, work, Fb, yr, ss);
+  for (int k = 0; k < 4; ++k) {
+    const double yk[2] = {yr[0].v[k], yr[1].v[k]};
+    const double sk[2] = {ss[0].v[k], ss[1].v[k]};
+    out[k] = finish(ctx, &F[k], 1, yk, sk, type, previous);
+  }
 }
 #endif
 
@@ -220,9 +266,19 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
                                       const double* x, int nx, PrObjective type,
                                       const Equilibrium& previous) {
 #if defined(__x86_64__)
-  if (has_avx2_fma()) return evaluate_fused(ctx, work, x, nx, type, previous);
+  if (work.avx2) return evaluate_fused(ctx, work, x, nx, type, previous);
 #endif
   return evaluate(ctx, work, x, nx, type, previous);
+}
+
+void evaluate_per_recruit4(const RunContext& ctx, const PerRecruitWork& work, const double (&F)[4],
+                           PrObjective type, const Equilibrium& previous, PerRecruitResult (&out)[4]) {
+  if (ctx.cntrl.n_box == 2 && ctx.cntrl.sr_box <= 0)
+    throw std::invalid_argument("four-lane per-recruit evaluation needs one multiplier");
+#if defined(__x86_64__)
+  if (work.avx2) return evaluate_lanes4(ctx, work, F, type, previous, out);
+#endif
+  for (int k = 0; k < 4; ++k) out[k] = evaluate(ctx, work, &F[k], 1, type, previous);
 }
 
 PerRecruitResult objective_yr(RunContext& ctx, const double* x, int nx, PrObjective type,

@@ -38,4 +38,10 @@ PerRecruitResult evaluate_per_recruit(const RunContext& ctx, const PerRecruitWor
                                       const double* x, int nx, PrObjective type,
                                       const Equilibrium& previous);
 
+// Four evaluations at one multiplier each (F[k], the one F of a box or of both sexes), with the
+// bits of four calls of evaluate_per_recruit, each handed `previous`; four at once where the
+// processor has AVX2 and FMA. Not for two boxes with a multiplier each.
+void evaluate_per_recruit4(const RunContext& ctx, const PerRecruitWork& work, const double (&F)[4],
+                           PrObjective type, const Equilibrium& previous, PerRecruitResult (&out)[4]);
+
 }  // namespace hake

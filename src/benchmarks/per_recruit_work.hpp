@@ -18,6 +18,7 @@ struct PerRecruitAge {
   double m = 0.0;       // natural mortality
   double dmod = 0.0;    // aggregate discard modifier
   double t_own = 0.0;   // transfer coefficient of the box
+  double stay = 1.0;    // 1 - t_own
   double t_other = 0.0; // transfer coefficient of the other box at the same age
   double mat = 0.0;     // maturity
   // Weight of slot 0 (spawning) and 1 (catch): a fixed value, or, for a closed plus group on a
@@ -33,6 +34,7 @@ struct PerRecruitWork {
   int first_age = 0;
   int last_age = -1;
   std::array<double, 2> p7_spawn{};  // month of spawning of each box
+  bool avx2 = false;  // evaluate with AVX2 and FMA (the same bits as the portable path)
   OffsetArray<PerRecruitAge, 2> rows;  // (box 1..2, age first_age..last_age)
 
   // Sizes the rows for the ages of a run; made again only when the ages change.

@@ -14,8 +14,8 @@ namespace hake::exp_detail {
 [[gnu::target("avx2,fma"), gnu::always_inline]] inline __m256d exp4(__m256d x) {
   const __m256i top = _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(x), 52),
                                        _mm256_set1_epi64x(0x7ff));
-  // Lanes too small for the table (zero above all: spawning at the start of the year) are 1 + x
-  // as in the scalar form, blended in at the end; only large ones, infinities and NaN leave.
+  // Lanes below 2^-54 (zero among them, as at spawning in January) take 1 + x below; only a
+  // large, infinite or not-a-number lane sends all four to the scalar form.
   const __m256i tiny = _mm256_cmpgt_epi64(_mm256_set1_epi64x(kTopTiny), top);
   const __m256i outside = _mm256_cmpgt_epi64(top, _mm256_set1_epi64x(kTopLarge - 1));
   if (!_mm256_testz_si256(outside, outside)) [[unlikely]] {

@@ -94,12 +94,20 @@ TEST(ExactExp, FourLanesGiveTheScalarBits) {
     for (int lane = 0; lane < 4; ++lane)
       for (int k = 0; k < 4; ++k) args.push_back(k == lane ? odd : -0.25 * (k + 1));
   while (args.size() % 4 != 0) args.push_back(1.0);
+  // Blocks near the edges of the table's range, several odd lanes together.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double x : {-0.2, 0.0, -0.0, 0x1p-60, -0x1p-55, -0x1.fffffffffffffp-55, 0x1p-54, -0.7315, 0.0,
+                   -0.0, 0.0, -0.0, -3.1, 1e-300, -5e-324, 12.5, -0.0, 700.0, -0.2, 0x1p-60, nan, -0.0,
+                   -1.0, 2.0, -inf, inf, 0.0, -744.0, -511.9, 511.9, -1e-17, 1e-17})
+    args.push_back(x);
   int wrong = 0;
   for (std::size_t i = 0; i < args.size(); i += 4) {
     double y[4];
     exp4_of(&args[i], y);
     for (std::size_t k = 0; k < 4; ++k)
-      if (to_bits(y[k]) != to_bits(exact_exp(args[i + k])) && ++wrong <= 5)
+      if ((to_bits(y[k]) != to_bits(exact_exp(args[i + k])) ||
+           to_bits(y[k]) != to_bits(portable_exp(args[i + k]))) &&
+          ++wrong <= 5)
         ADD_FAILURE() << "lane " << k << " exp(" << std::hexfloat << args[i + k] << ")";
   }
   EXPECT_EQ(wrong, 0);
