@@ -42,8 +42,8 @@ projection years use the last assessment year's folded weights, that is its matu
 
 What is refused. Values that no input can hold stop the conversion with the table, line, year
 and age of the cell: a negative number at age, F, catch or M; a weight of 0 or below where no
-`fallback` table gives one above 0; a proportion mature (maturity.fleet0) or a discard fraction
-outside 0-1, and a transfer coefficient outside 0-1. A missing value (NA, an empty cell, or a
+`fallback` table gives one above 0; a proportion mature (maturity.fleet0), a discard fraction
+or a transfer coefficient outside 0-1. A missing value (NA, an empty cell, or a
 code such as -1 or -999) is never written: a cell the recipe needs that is missing is reported
 as missing. Discard numbers over catch numbers above `max_fraction` are written as
 `max_fraction`, with a note on stderr.
@@ -222,7 +222,7 @@ class Table:
 class Recipe:
     def __init__(self, path):
         self.path = path
-        self.dir = os.path.dirname(os.path.abspath(path))
+        self.dir = os.path.dirname(path)  # kept relative, so that messages name tables short
         cp = configparser.ConfigParser(inline_comment_prefixes=(';',), interpolation=None)
         cp.optionxform = str
         try:
@@ -418,7 +418,7 @@ def convert(recipe_path, out_dir=None, notes=None):
     """Writes every file of the recipe, or none; returns the list of error lines (empty on
     success) and adds the notes to notes."""
     recipe = Recipe(recipe_path)
-    out_dir = out_dir or recipe.dir
+    out_dir = out_dir or recipe.dir or '.'
     faults = Faults()
     texts = {}
     for name, sec in recipe.files:

@@ -380,7 +380,8 @@ class ImpossibleValues(unittest.TestCase):
         mature of 7 are refused with their cells."""
         work = os.path.join(self.tmp, 'source')
         shutil.copytree(os.path.join(NEACOD, 'source'), work)
-        edits = {'natage.csv': ('2017,688190,190512,187642,241052,', '2017,688190,190512,187642,-1,'),
+        edits = {'natage.csv': ('2017,688190,190512,187642,241052,',
+                                '2017,688190,190512,187642,-1,'),
                  'fatage.csv': ('2017,0.0118,0.0748,0.1887,', '2017,0.0118,0.0748,-0.5,'),
                  'maturity.csv': ('2017,0,0.002,0.004,0.148,', '2017,0,0.002,0.004,7,')}
         for name, (old, new) in edits.items():
