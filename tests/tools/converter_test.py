@@ -511,6 +511,17 @@ class MessyFiles(unittest.TestCase):
                 else:
                     self.assertFalse(os.path.exists(self.path('n.txt')))
 
+    def test_a_file_that_cannot_be_written_leaves_the_others_unwritten(self):
+        write(self.path('n.csv'), 'year,age,value\n2000,3,1.5\n2000,4,2\n')
+        write(self.path('r.ini'), '[run]\nfirst_year = 2000\nlast_year = 2000\nfirst_age = 3\n'
+              'last_age = 4\n[a.txt]\nquantity = abundance\ntable = n.csv\ndecimals = 1\n'
+              '[z.txt]\nquantity = abundance\ntable = n.csv\ndecimals = 1\n')
+        os.mkdir(self.path('z.txt.tmp'))  # in the way of z.txt's temporary file
+        status, err = call(csv_to_inputs, self.path('r.ini'))
+        self.assertEqual(status, 1)
+        self.assertIn(self.path('z.txt.tmp') + ': error: cannot write', err)
+        self.assertEqual(sorted(os.listdir(self.tmp)), ['n.csv', 'r.ini', 'z.txt.tmp'])
+
     def read_n(self):
         with open(self.path('n.txt')) as fh:
             return fh.read()
