@@ -373,7 +373,7 @@ def build(recipe, name, sec, faults, folded=None):
                         if f > cap:
                             faults.note(f'{d.path}:{d.line(y, a)}: note: year {y}, age {a}: '
                                         f'discards over catches {f:.6g} written as max_fraction '
-                                        f'{cap:g}', group=(d.path, 'cap'), cell=(d.path, y, a))
+                                        f'{cap:g}', group=(d.path, 'cap'), cell=(d.path, y, a, 'cap'))
                             f = cap
                         return f
                 else:
@@ -383,14 +383,16 @@ def build(recipe, name, sec, faults, folded=None):
                         if quantity == 'weights' and g == 0 else None
                     if mat is not None and folded is not None:
                         folded.append((b, sec[key('maturity', b, g)]))
-                    # Weights of 0 or below are taken from the fallback, if the recipe has one.
-                    hint = f'; {key("fallback", b, g)} = TABLE gives weights for such cells'
-                    tail = hint if quantity == 'weights' and fb is None else ''
-                    own = None if quantity == 'weights' and fb is not None else limit
+                    # A weight of 0 or below is taken from the fallback, if the recipe has one:
+                    # then the fallback's weight is the one checked.
+                    weights = quantity == 'weights'
+                    own = None if weights and fb is not None else limit
+                    tail = (f'; {key("fallback", b, g)} = TABLE gives weights for such cells'
+                            if weights and fb is None else '')
 
                     def cell(y, a, t=t, fb=fb, mat=mat, own=own, tail=tail):
                         v = t.value(y, a, faults, own, tail)
-                        if own is None and v <= 0:
+                        if fb is not None and v <= 0:
                             v = fb.value(y, a, faults, limit, f' (and {t.path} has none above 0 '
                                                               f'there)')
                         if mat is not None:
