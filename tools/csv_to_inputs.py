@@ -40,17 +40,28 @@ spawning stock of every assessment year is then the assessment's, where the spaw
 the control file (the month of the fleet-0 growth line) is the one the assessment uses. The
 projection years use the last assessment year's folded weights, that is its maturity.
 
-Relative table names are taken from the recipe's folder; files are written to --out (default:
-the recipe's folder) under a temporary name and renamed when complete. Faults are reported as
-FILE:LINE: error: message on stderr, exit status 1; a wrong command line gives exit status 2.
-Standard library only.
+What is refused. Values that no input can hold stop the conversion with the table, line, year
+and age of the cell: a negative number at age, F, catch or M; a weight of 0 or below where no
+`fallback` table gives one above 0; a proportion mature (maturity.fleet0), a discard fraction
+or a transfer coefficient outside 0-1. A missing value (NA, an empty cell, or a
+code such as -1 or -999) is never written: a cell the recipe needs that is missing is reported
+as missing. Discard numbers over catch numbers above `max_fraction` are written as
+`max_fraction`, with a note on stderr.
+
+Tables and the recipe are read as UTF-8 (a byte-order mark is dropped) or UTF-16 with a
+byte-order mark; a table may be comma-, tab- or semicolon-separated. Relative table names are
+taken from the recipe's folder; files are written to --out (default: the recipe's folder) under a
+temporary name and renamed when all are complete. Faults are reported as FILE:LINE: error:
+message on stderr, exit status 1, and then nothing is written; a wrong command line gives exit
+status 2. Standard library only.
 """
 import argparse
 import configparser
-import csv
 import math
 import os
 import sys
+
+from wide_to_long import TableError, is_missing, make_folder, read_rows, read_text, write_set
 
 QUANTITIES = {
     # quantity: (fleets: None | 'from0' | 'from1', by year)
@@ -68,69 +79,158 @@ class RecipeError(Exception):
     pass
 
 
-class Table:
-    """A long CSV table: value text by (year, age)."""
+class Limit:
+    """The values a quantity can take; a value outside is refused, never written."""
 
-    def __init__(self, path, errors):
+    def __init__(self, what, high=None, above_zero=False):
+        self.what, self.high, self.above_zero = what, high, above_zero
+
+    def problem(self, v):
+        if self.above_zero and v <= 0:
+            return 'not above 0'
+        if v < 0:
+            return 'below 0'
+        if self.high is not None and v > self.high:
+            return f'above {self.high:g}'
+        return None
+
+
+LIMITS = {
+    'abundance': Limit('number'),
+    'fishing-mortality': Limit('F'),
+    'catches': Limit('catch'),
+    'natural-mortality': Limit('M'),
+    'transfer': Limit('transfer coefficient', 1),
+    'discards': Limit('discard fraction', 1),
+    'weights': Limit('weight', above_zero=True),
+}
+DISCARD_NUMBER = Limit('discard number')
+MATURITY = Limit('proportion mature', 1)
+
+
+class Faults:
+    """Error and note lines. One kind of fault over many cells of a table is shown once, with the
+    count of the other cells; a cell read twice (one table in two files) counts once."""
+
+    def __init__(self):
+        self.errors, self.notes = [], []
+        self._groups, self._cells = {}, set()
+
+    def add(self, lines, text, group=None, cell=None, tail=''):
+        if cell is not None:
+            if cell in self._cells:
+                return
+            self._cells.add(cell)
+        if group is not None and group in self._groups:
+            self._groups[group][1] += 1
+            return
+        entry = [text, 0, tail]
+        lines.append(entry)
+        if group is not None:
+            self._groups[group] = entry
+
+    def error(self, text, **kw):
+        self.add(self.errors, text, **kw)
+
+    def note(self, text, **kw):
+        self.add(self.notes, text, **kw)
+
+    @staticmethod
+    def lines(entries):
+        return [t + (f' (and {n} more cells)' if n else '') + tail for t, n, tail in entries]
+
+
+class Table:
+    """A long CSV table: value text and line by (year, age)."""
+
+    def __init__(self, path, faults):
         self.path = path
         self.cells = {}
-        self.lines = {}
         self.readable = False
         try:
-            fh = open(path, newline='')
+            rows = read_rows(path)
         except OSError as e:
-            errors.append(f'{path}: error: cannot open the table ({e.strerror})')
+            faults.error(f'{path}: error: cannot open the table ({e.strerror})')
             return
-        with fh:
-            rows = csv.reader(fh)
-            header = next(rows, None)
-            cols = [h.strip().lower() for h in header] if header else []
-            if not all(k in cols for k in ('year', 'age', 'value')):
-                errors.append(f'{path}:1: error: the first line must name the columns year, age '
-                              f'and value')
-                return
-            iy, ia, iv = cols.index('year'), cols.index('age'), cols.index('value')
-            self.readable = True
-            for line, row in enumerate(rows, start=2):
-                if not row or all(v.strip() == '' for v in row):
-                    continue
-                if len(row) <= max(iy, ia, iv):
-                    errors.append(f'{path}:{line}: error: {len(row)} columns, {len(cols)} expected')
-                    continue
-                y, a, v = row[iy].strip(), row[ia].strip(), row[iv].strip()
-                key = (y, a)
-                if key in self.cells:
-                    errors.append(f'{path}:{line}: error: year {y}, age {a} given twice (first at '
-                                  f'line {self.lines[key]})')
-                    continue
+        except TableError as e:
+            faults.error(str(e))
+            return
+        cols = [h.strip().lower() for h in rows[0]] if rows else []
+        if not all(k in cols for k in ('year', 'age', 'value')):
+            faults.error(f'{path}:1: error: the first line must name the columns year, age and '
+                         f'value')
+            return
+        iy, ia, iv = cols.index('year'), cols.index('age'), cols.index('value')
+        self.readable = True
+        for line, row in enumerate(rows[1:], start=2):
+            if not row or all(v.strip() == '' for v in row):
+                continue
+            if len(row) <= max(iy, ia, iv):
+                faults.error(f'{path}:{line}: error: {len(row)} columns, {len(cols)} expected')
+                continue
+            y, a, v = row[iy].strip(), row[ia].strip(), row[iv].strip()
+            key = (y, a)
+            if key in self.cells:
+                faults.error(f'{path}:{line}: error: year {y}, age {a} given twice (first at line '
+                             f'{self.cells[key][1]})')
+                continue
+            if not is_missing(v):
                 try:
-                    float(v)
+                    x = float(v)
                 except ValueError:
-                    errors.append(f'{path}:{line}: error: "{v}" is not a number')
+                    faults.error(f'{path}:{line}: error: "{v}" is not a number')
                     continue
-                self.cells[key] = v
-                self.lines[key] = line
+                if not math.isfinite(x):
+                    faults.error(f'{path}:{line}: error: "{v}" is not a finite number')
+                    continue
+            self.cells[key] = (v, line)
+        # Labels such as "15plus" that were meant as ages but are none.
+        self.odd_ages = sorted({a for _, a in self.cells if a[:1].isdigit() and not a.isdigit()})
 
-    def value(self, year, age, errors):
-        v = self.cells.get((str(year), str(age)))
-        if v is None:
-            if self.readable:  # an unreadable table has been reported once already
-                errors.append(f'{self.path}: error: no value for year {year}, age {age}')
+    def value(self, year, age, faults, limit=None, tail=''):
+        """The value of a cell; a missing cell or one outside the limit is reported (so nothing
+        is written) and read as 0."""
+        got = self.cells.get((str(year), str(age)))
+        if got is None or is_missing(got[0]):
+            if got is not None:
+                faults.error(f'{self.path}:{got[1]}: error: no value for year {year}, age {age}: '
+                             f'"{got[0]}" marks a missing value', group=(self.path, 'code'),
+                             cell=(self.path, year, age))
+            elif self.readable:  # an unreadable table has been reported once already
+                hint = ''
+                if self.odd_ages:
+                    many = len(self.odd_ages) > 1
+                    hint = (f'; the table has age{"s" if many else ""} '
+                            + ', '.join(f'"{a}"' for a in self.odd_ages)
+                            + (', which are not whole numbers' if many else
+                               ', which is not a whole number'))
+                faults.error(f'{self.path}: error: no value for year {year}, age {age}',
+                             group=(self.path, 'none'), cell=(self.path, year, age), tail=hint)
             return 0.0
-        return float(v)
+        v = float(got[0])
+        problem = limit.problem(v) if limit is not None else None
+        if problem:
+            faults.error(f'{self.path}:{got[1]}: error: year {year}, age {age}: {limit.what} '
+                         f'{got[0]} is {problem}', group=(self.path, limit.what, problem),
+                         cell=(self.path, year, age, limit.what), tail=tail)
+        return v
+
+    def line(self, year, age):
+        return self.cells[(str(year), str(age))][1]
 
 
 class Recipe:
     def __init__(self, path):
         self.path = path
-        self.dir = os.path.dirname(os.path.abspath(path))
+        self.dir = os.path.dirname(path)  # kept relative, so that messages name tables short
         cp = configparser.ConfigParser(inline_comment_prefixes=(';',), interpolation=None)
         cp.optionxform = str
         try:
-            with open(path) as fh:
-                cp.read_file(fh)
+            cp.read_string(read_text(path), source=path)
         except OSError as e:
             raise RecipeError(f'{path}: error: cannot open the recipe ({e.strerror})')
+        except TableError as e:
+            raise RecipeError(str(e))
         except configparser.Error as e:
             raise RecipeError(f'{path}: error: {e.message.splitlines()[0]}')
         if 'run' not in cp:
@@ -143,7 +243,7 @@ class Recipe:
             raise RecipeError(f'{path}: error: boxes must be 1 or 2')
         if self.last_year < self.first_year:
             raise RecipeError(f'{path}: error: last_year is before first_year')
-        first_age = self._int(run, 'first_age')
+        first_age = self._int(run, 'first_age', low=0)
         self.ages = {}
         self.fleets = {}
         for b in range(1, self.boxes + 1):
@@ -154,17 +254,35 @@ class Recipe:
             self.ages[b] = list(range(first_age, last + 1))
             self.fleets[b] = self._int(run, 'fleets' + sfx, self._int(run, 'fleets', 1))
         self.files = [(name, cp[name]) for name in cp.sections() if name != 'run']
+        for name, _ in self.files:
+            if os.path.basename(name) != name or name in ('.', '..'):
+                raise RecipeError(f'{path}: error: [{name}] is not a file name: the files are '
+                                  f'written to one folder')
 
-    def _int(self, sec, key, default=None):
+    def _int(self, sec, key, default=None, low=None):
         if key not in sec:
             if default is None:
                 raise RecipeError(f'{self.path}: error: [{sec.name}] needs {key}')
             return default
         try:
-            return int(sec[key])
+            v = int(sec[key])
         except ValueError:
             raise RecipeError(f'{self.path}: error: [{sec.name}] {key} = {sec[key]} is not a '
                               f'whole number')
+        if low is not None and v < low:
+            raise RecipeError(f'{self.path}: error: [{sec.name}] {key} = {v} is below {low}')
+        return v
+
+    def _number(self, sec, key, default, limit):
+        """A number of the recipe that a limit bounds."""
+        try:
+            v = float(sec.get(key, default))
+        except ValueError:
+            v = math.nan
+        problem = 'not a number' if not math.isfinite(v) else limit.problem(v)
+        if problem:
+            raise RecipeError(f'{self.path}: error: [{sec.name}] {key} = {sec[key]} is {problem}')
+        return v
 
     def table_path(self, name):
         return name if os.path.isabs(name) else os.path.join(self.dir, name)
@@ -189,16 +307,16 @@ def fmt_significant(v, decimals, digits=6):
 
 
 class Constant:
-    """Stands for a table whose every cell holds one value."""
+    """Stands for a table whose every cell holds one value (checked against the limit once)."""
 
     def __init__(self, v):
         self.v = v
 
-    def value(self, year, age, errors):
+    def value(self, year, age, faults, limit=None, tail=''):
         return self.v
 
 
-def build(recipe, name, sec, errors, folded=None):
+def build(recipe, name, sec, faults, folded=None):
     """Text of one input file; the boxes whose fleet-0 weights take a maturity are added to
     folded."""
     quantity = sec.get('quantity', '')
@@ -206,15 +324,12 @@ def build(recipe, name, sec, errors, folded=None):
         raise RecipeError(f'{recipe.path}: error: [{name}] quantity "{quantity}" is not one of '
                           + ', '.join(QUANTITIES))
     fleets, by_year = QUANTITIES[quantity]
-    decimals = recipe._int(sec, 'decimals')
+    limit = LIMITS[quantity]
+    decimals = recipe._int(sec, 'decimals', low=0)
     tables = {}
     constant = None
     if 'constant' in sec:
-        try:
-            constant = Constant(float(sec['constant']))
-        except ValueError:
-            raise RecipeError(f'{recipe.path}: error: [{name}] constant = {sec["constant"]} is '
-                              f'not a number')
+        constant = Constant(recipe._number(sec, 'constant', None, limit))
 
     def table(k, required=True):
         if constant is not None and not k.startswith(('fallback', 'maturity')):
@@ -225,7 +340,7 @@ def build(recipe, name, sec, errors, folded=None):
             return None
         p = recipe.table_path(sec[k])
         if p not in tables:
-            tables[p] = Table(p, errors)
+            tables[p] = Table(p, faults)
         return tables[p]
 
     years = list(range(recipe.first_year, recipe.last_year + 1))
@@ -235,12 +350,12 @@ def build(recipe, name, sec, errors, folded=None):
         if fleets is None and by_year:
             t = table(key('table', b))
             for y in years:
-                vals = [t.value(y, a, errors) for a in ages]
+                vals = [t.value(y, a, faults, limit) for a in ages]
                 lines.append(f' {b} {y} ' + ' '.join(fmt(v, decimals) for v in vals))
         elif fleets is None:
             t = table(key('table', b))
             y = recipe._int(sec, 'year', recipe.last_year)
-            vals = [t.value(y, a, errors) for a in ages]
+            vals = [t.value(y, a, faults, limit) for a in ages]
             lines.append(f' {b} ' + ' '.join(fmt(v, decimals) for v in vals))
         else:
             first = 0 if fleets == 'from0' else 1
@@ -249,12 +364,18 @@ def build(recipe, name, sec, errors, folded=None):
                 if quantity == 'discards' and key('table', b, g) not in sec and not constant:
                     d = table(key('discards', b, g))
                     c = table(key('catches', b, g))
-                    cap = float(sec.get('max_fraction', '1'))
+                    cap = recipe._number(sec, 'max_fraction', '1', Limit('max_fraction', 1))
 
                     def cell(y, a, d=d, c=c, cap=cap):
-                        cv = c.value(y, a, errors)
-                        f = d.value(y, a, errors) / cv if cv > 0 else 0.0
-                        return min(cap, max(0.0, f))
+                        dv = d.value(y, a, faults, DISCARD_NUMBER)
+                        cv = c.value(y, a, faults, LIMITS['catches'])
+                        f = dv / cv if cv > 0 else 0.0
+                        if f > cap:
+                            faults.note(f'{d.path}:{d.line(y, a)}: note: year {y}, age {a}: '
+                                        f'discards over catches {f:.6g} written as max_fraction '
+                                        f'{cap:g}', group=(d.path, 'cap'), cell=(d.path, y, a, 'cap'))
+                            f = cap
+                        return f
                 else:
                     t = table(key('table', b, g))
                     fb = table(key('fallback', b, g), required=False)
@@ -262,11 +383,21 @@ def build(recipe, name, sec, errors, folded=None):
                         if quantity == 'weights' and g == 0 else None
                     if mat is not None and folded is not None:
                         folded.append((b, sec[key('maturity', b, g)]))
+                    # A weight of 0 or below is taken from the fallback, if the recipe has one:
+                    # then the fallback's weight is the one checked.
+                    weights = quantity == 'weights'
+                    own = None if weights and fb is not None else limit
+                    tail = (f'; {key("fallback", b, g)} = TABLE gives weights for such cells'
+                            if weights and fb is None else '')
 
-                    def cell(y, a, t=t, fb=fb, mat=mat):
-                        v = t.value(y, a, errors)
-                        v = fb.value(y, a, errors) if fb is not None and v <= 0 else v
-                        return v * mat.value(y, a, errors) if mat is not None else v
+                    def cell(y, a, t=t, fb=fb, mat=mat, own=own, tail=tail):
+                        v = t.value(y, a, faults, own, tail)
+                        if fb is not None and v <= 0:
+                            v = fb.value(y, a, faults, limit, f' (and {t.path} has none above 0 '
+                                                              f'there)')
+                        if mat is not None:
+                            v *= mat.value(y, a, faults, MATURITY)
+                        return v
                 for y in years:
                     vals = [cell(y, a) for a in ages]
                     form = fmt if mat is None else fmt_significant
@@ -285,44 +416,25 @@ def fold_note(name, folded):
             f'Written by tools/csv_to_inputs.py.\n')
 
 
-def convert(recipe_path, out_dir=None):
-    """Writes every file of the recipe; returns the list of error lines (empty on success)."""
+def convert(recipe_path, out_dir=None, notes=None):
+    """Writes every file of the recipe, or none; returns the list of error lines (empty on
+    success) and adds the notes to notes."""
     recipe = Recipe(recipe_path)
-    out_dir = out_dir or recipe.dir
-    errors = []
+    out_dir = out_dir or recipe.dir or '.'
+    faults = Faults()
     texts = {}
     for name, sec in recipe.files:
-        before = len(errors)
         folded = []
-        text = build(recipe, name, sec, errors, folded)
-        if len(errors) == before:
-            texts[name] = text
-            if folded:
-                texts['maturity-fold.txt'] = fold_note(name, folded)
-    # Report each missing cell once per table, with the count of the others.
-    seen, merged = {}, []
-    for e in errors:
-        head = e.split(': error: no value for')[0] if ': error: no value for' in e else None
-        if head is None:
-            merged.append(e)
-        elif head in seen:
-            seen[head] += 1
-        else:
-            seen[head] = 0
-            merged.append(e)
-    merged = [e + (f' (and {seen[e.split(": error: ")[0]]} more cells)'
-                   if ': error: no value for' in e and seen[e.split(': error: ')[0]] else '')
-              for e in merged]
-    if merged:
-        return merged
-    os.makedirs(out_dir, exist_ok=True)
-    for name, text in texts.items():
-        path = os.path.join(out_dir, name)
-        tmp = path + '.tmp'
-        with open(tmp, 'w', newline='') as fh:
-            fh.write(text)
-        os.replace(tmp, path)
-    return []
+        texts[name] = build(recipe, name, sec, faults, folded)
+        if folded:
+            texts['maturity-fold.txt'] = fold_note(name, folded)
+    if notes is not None:
+        notes.extend(Faults.lines(faults.notes))
+    if faults.errors:
+        return Faults.lines(faults.errors)
+    fault = make_folder(out_dir, '--out') or write_set(
+        {os.path.join(out_dir, name): text for name, text in texts.items()})
+    return [fault] if fault else []
 
 
 def main(argv=None):
@@ -333,13 +445,16 @@ def main(argv=None):
     p.add_argument('recipe', help='INI file naming the years, ages and tables of every file')
     p.add_argument('--out', help="folder to write to (default: the recipe's folder)")
     a = p.parse_args(argv)
+    notes = []
     try:
-        errors = convert(a.recipe, a.out)
+        errors = convert(a.recipe, a.out, notes)
     except RecipeError as e:
         print(e, file=sys.stderr)
         return 1
-    for e in errors:
-        print(e, file=sys.stderr)
+    for line in notes + errors:
+        print(line, file=sys.stderr)
+    if errors:
+        print('nothing written', file=sys.stderr)
     return 1 if errors else 0
 
 

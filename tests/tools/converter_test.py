@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """The plaice and cod examples rebuilt from their sources (wide tables -> long CSV -> text
 inputs) are byte for byte what examples/plaice and examples/neacod hold; the wide layouts read;
-the converter's layout for several boxes and fleets, the maturity fold; the error reports."""
+the converter's layout for several boxes and fleets, the maturity fold; the error reports;
+impossible values refused and missing values reported, never written; messy files (separators,
+encodings, clashing names) reported without a traceback."""
+import contextlib
 import filecmp
+import io
 import os
 import shutil
 import subprocess
@@ -23,6 +27,15 @@ import wide_to_long  # noqa: E402
 def run(tool, *args):
     return subprocess.run([sys.executable, os.path.join(TOOLS, tool)] + list(args),
                           capture_output=True, text=True, timeout=120)
+
+
+def call(tool, *args):
+    """A tool's main in this process, for the many short cases: (exit status, stderr). An
+    uncaught exception fails the test as a traceback would."""
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        status = tool.main(list(args))
+    return status, err.getvalue()
 
 
 class Examples(unittest.TestCase):
@@ -71,7 +84,7 @@ class Examples(unittest.TestCase):
         err = self.rebuild(NEACOD, '.csv', ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt',
                                             'maturity-fold.txt', 'naa.txt', 'waa.txt'])
         # The 2018 rows of the numbers are incomplete: reported and left out.
-        self.assertIn('natage.csv:74: warning: row 2018 left out: missing value (NA) at age 3', err)
+        self.assertIn('natage.csv:74: warning: row 2018 left out: missing value at age 3 (NA)', err)
 
     def test_folded_weights_give_the_assessed_spawning_stock(self):
         """Numbers times folded weights, summed over ages, are the source's SSB (start of the
@@ -159,12 +172,17 @@ class Layout(unittest.TestCase):
               '[run]\nfirst_year = 2000\nlast_year = 2000\nfirst_age = 0\nlast_age = 2\n'
               '[d.txt]\nquantity = discards\ndecimals = 3\ndiscards.fleet1 = d.csv\n'
               'catches.fleet1 = c.csv\nmax_fraction = 0.4\n'
-              '[w.txt]\nquantity = weights\ndecimals = 1\ntable.fleet0 = w.csv\n'
+              '[w.txt]\nquantity = weights\ndecimals = 1\ntable.fleet0 = cw.csv\n'
               'table.fleet1 = w.csv\nfallback.fleet1 = cw.csv\n')
-        self.assertEqual(csv_to_inputs.convert(os.path.join(self.tmp, 'r.ini')), [])
+        notes = []
+        self.assertEqual(csv_to_inputs.convert(os.path.join(self.tmp, 'r.ini'), notes=notes), [])
         self.assertEqual(self.read('d.txt'), ' 1 1 2000 0.400 0.400 0.400\n')
-        self.assertEqual(self.read('w.txt'), ' 1 0 2000 0.0 2000.1 2000.2\n'
+        self.assertEqual(self.read('w.txt'), ' 1 0 2000 4000.0 4000.2 4000.4\n'
                                              ' 1 1 2000 4000.0 2000.1 2000.2\n')
+        # The capped ratios are noted, once per table.
+        self.assertEqual(notes, [os.path.join(self.tmp, 'd.csv') + ':2: note: year 2000, age 0: '
+                                 'discards over catches 0.5 written as max_fraction 0.4 (and 2 '
+                                 'more cells)'])
 
     def test_faults_are_reported_with_file_and_line_and_nothing_is_written(self):
         write(os.path.join(self.tmp, 'bad.csv'),
@@ -224,7 +242,7 @@ class Layout(unittest.TestCase):
                 # Rows come in the table's order: by year or by age.
                 self.assertEqual(sorted(got.splitlines()), sorted(want.splitlines()))
                 self.assertEqual(notes, [f'{os.path.join(self.tmp, name)}:4: warning: row 2002 '
-                                         f'left out: missing value (NA) at age 14']
+                                         f'left out: missing value at age 14 (NA)']
                                  if name == 'na.csv' else [])
         write(os.path.join(self.tmp, 'what.csv'), 'Length,14\n')
         with self.assertRaises(wide_to_long.TableError) as e:
@@ -261,6 +279,252 @@ class Layout(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         for text in ('[run]', 'quantity = abundance', 'maturity.fleet0', 'constant = 0'):
             self.assertIn(text, r.stdout)
+
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as fh:
+        fh.write(data)
+
+
+class ImpossibleValues(unittest.TestCase):
+    """A value no input can hold, or a missing-value code, stops the conversion with the cell
+    named; nothing is written."""
+
+    RUN = '[run]\nfirst_year = 2000\nlast_year = 2000\nfirst_age = 1\nlast_age = 2\n'
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def test_tables_of_impossible_values(self):
+        # (section of the recipe, age 2's value in bad.csv (line 3), what stderr must say)
+        cases = [
+            ('quantity = abundance\ntable = bad.csv', '-0.5', ':3: error: year 2000, age 2: '
+             'number -0.5 is below 0'),
+            ('quantity = fishing-mortality\ntable = bad.csv', '-0.5', 'F -0.5 is below 0'),
+            ('quantity = catches\ntable.fleet1 = bad.csv', '-3', 'catch -3 is below 0'),
+            ('quantity = natural-mortality\ntable = bad.csv', '-0.2', 'M -0.2 is below 0'),
+            ('quantity = transfer\ntable = bad.csv', '1.2', 'transfer coefficient 1.2 is '
+             'above 1'),
+            ('quantity = discards\ntable.fleet1 = bad.csv', '1.5', 'discard fraction 1.5 is '
+             'above 1'),
+            ('quantity = discards\ndiscards.fleet1 = bad.csv\ncatches.fleet1 = ok.csv', '-2',
+             'discard number -2 is below 0'),
+            ('quantity = discards\ndiscards.fleet1 = ok.csv\ncatches.fleet1 = bad.csv', '-2',
+             'catch -2 is below 0'),
+            ('quantity = weights\ntable.fleet0 = ok.csv\ntable.fleet1 = bad.csv', '0',
+             'weight 0 is not above 0; fallback.fleet1 = TABLE gives weights for such cells'),
+            ('quantity = weights\ntable.fleet0 = bad.csv\ntable.fleet1 = ok.csv', '-0.2',
+             'weight -0.2 is not above 0; fallback.fleet0'),
+            # The fallback's weight is checked where the table's is 0 or below.
+            ('quantity = weights\ntable.fleet0 = ok.csv\ntable.fleet1 = zero.csv\n'
+             'fallback.fleet1 = bad.csv', '0', 'bad.csv:3: error: year 2000, age 2: weight 0 is '
+             'not above 0 (and ' + os.path.join(self.tmp, 'zero.csv') + ' has none above 0'),
+            ('quantity = weights\ntable.fleet0 = ok.csv\nmaturity.fleet0 = bad.csv\n'
+             'table.fleet1 = ok.csv', '7', 'proportion mature 7 is above 1'),
+            ('quantity = weights\ntable.fleet0 = ok.csv\nmaturity.fleet0 = bad.csv\n'
+             'table.fleet1 = ok.csv', '-0.01', 'proportion mature -0.01 is below 0'),
+            # Missing-value codes are reported as missing, whatever the quantity.
+            ('quantity = abundance\ntable = bad.csv', '-1', ':3: error: no value for year 2000, '
+             'age 2: "-1" marks a missing value'),
+            ('quantity = fishing-mortality\ntable = bad.csv', '-999', '"-999" marks a missing'),
+            ('quantity = catches\ntable.fleet1 = bad.csv', 'NA', '"NA" marks a missing value'),
+            ('quantity = abundance\ntable = bad.csv', '', '"" marks a missing value'),
+            ('quantity = abundance\ntable = bad.csv', 'inf', '"inf" is not a finite number'),
+            # One value for every cell is checked too.
+            ('quantity = abundance\nconstant = -1', None, '[x.txt] constant = -1 is below 0'),
+            ('quantity = weights\nconstant = 0', None, '[x.txt] constant = 0 is not above 0'),
+            ('quantity = discards\nconstant = 2', None, '[x.txt] constant = 2 is above 1'),
+            ('quantity = discards\ndiscards.fleet1 = ok.csv\ncatches.fleet1 = ok.csv\n'
+             'max_fraction = 1.5', None, '[x.txt] max_fraction = 1.5 is above 1'),
+        ]
+        for body, bad, text in cases:
+            with self.subTest(body=body, bad=bad):
+                shutil.rmtree(self.tmp)
+                write(os.path.join(self.tmp, 'ok.csv'), 'year,age,value\n2000,1,0.5\n2000,2,0.5\n')
+                write(os.path.join(self.tmp, 'zero.csv'), 'year,age,value\n2000,1,0\n2000,2,0\n')
+                write(os.path.join(self.tmp, 'bad.csv'),
+                      f'year,age,value\n2000,1,0.5\n2000,2,{bad}\n')
+                write(os.path.join(self.tmp, 'r.ini'),
+                      self.RUN + f'[x.txt]\n{body}\ndecimals = 2\n'
+                      '[n.txt]\nquantity = abundance\ntable = ok.csv\ndecimals = 1\n')
+                status, err = call(csv_to_inputs, os.path.join(self.tmp, 'r.ini'))
+                self.assertEqual(status, 1, err)
+                self.assertIn(text, err)
+                if bad is not None:
+                    self.assertIn(os.path.join(self.tmp, 'bad.csv') + ':3: error: ', err)
+                # The other file of the recipe is not written either.
+                self.assertEqual(sorted(f for f in os.listdir(self.tmp) if f.endswith('.txt')),
+                                 [])
+
+    def test_cells_are_counted_once_per_table(self):
+        """A table used by two files reports each bad cell once; the others are counted."""
+        write(os.path.join(self.tmp, 'c.csv'), long_csv({(2000, a): -1.5 for a in (1, 2)}))
+        write(os.path.join(self.tmp, 'r.ini'),
+              self.RUN + '[c.txt]\nquantity = catches\ntable.fleet1 = c.csv\ndecimals = 0\n'
+              '[d.txt]\nquantity = discards\ndiscards.fleet1 = c.csv\ncatches.fleet1 = c.csv\n'
+              'decimals = 2\n')
+        self.assertEqual(csv_to_inputs.convert(os.path.join(self.tmp, 'r.ini')), [
+            os.path.join(self.tmp, 'c.csv') + ':2: error: year 2000, age 1: catch -1.5 is below 0'
+            ' (and 1 more cells)',
+            os.path.join(self.tmp, 'c.csv') + ':2: error: year 2000, age 1: discard number -1.5 '
+            'is below 0 (and 1 more cells)'])
+
+    def test_a_missing_code_in_the_cod_tables_is_never_written(self):
+        """Age 6 of 2017 written as -1 in the working group's numbers: the row is left out and
+        reported, the conversion stops and naa.txt is not written; an F of -0.5 and a proportion
+        mature of 7 are refused with their cells."""
+        work = os.path.join(self.tmp, 'source')
+        shutil.copytree(os.path.join(NEACOD, 'source'), work)
+        edits = {'natage.csv': ('2017,688190,190512,187642,241052,',
+                                '2017,688190,190512,187642,-1,'),
+                 'fatage.csv': ('2017,0.0118,0.0748,0.1887,', '2017,0.0118,0.0748,-0.5,'),
+                 'maturity.csv': ('2017,0,0.002,0.004,0.148,', '2017,0,0.002,0.004,7,')}
+        for name, (old, new) in edits.items():
+            path = os.path.join(work, 'wide', name)
+            with open(path) as fh:
+                text = fh.read()
+            self.assertIn(old, text)
+            write(path, text.replace(old, new))
+        wide = sorted(os.path.join(work, 'wide', f) for f in os.listdir(os.path.join(work, 'wide')))
+        r = run('wide_to_long.py', '--out-dir', os.path.join(work, 'long'), *wide)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn('natage.csv:73: warning: row 2017 left out: missing value at age 6 (-1)',
+                      r.stderr)
+        out = os.path.join(self.tmp, 'out')
+        r = run('csv_to_inputs.py', os.path.join(work, 'inputs.ini'), '--out', out)
+        self.assertEqual(r.returncode, 1)
+        long = os.path.join(work, 'long')
+        self.assertIn(f'{long}/natage.csv: error: no value for year 2017, age 3 (and 12 more '
+                      f'cells)', r.stderr)
+        self.assertIn(f'{long}/fatage.csv:927: error: year 2017, age 5: F -0.5 is below 0',
+                      r.stderr)
+        self.assertIn(f'{long}/maturity.csv:928: error: year 2017, age 6: proportion mature 7 is '
+                      f'above 1', r.stderr)
+        self.assertFalse(os.path.exists(out))
+
+
+class MessyFiles(unittest.TestCase):
+    """Tables as they come from spreadsheets and other programs: read when their form is clear,
+    otherwise refused with FILE: error: (never an exception), and then nothing is written."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def test_wide_tables(self):
+        good = 'Year,3,4\n2000,1.5,2\n'
+        want = 'year,age,value\n2000,3,1.5\n2000,4,2\n'
+        # (files, extra arguments, exit status, text of stderr, the long tables written)
+        cases = [
+            ({'semi.csv': 'Year;3;4\n2000;1,5;2\n'}, [], 0, '', {'semi.csv': want}),
+            ({'bom.csv': '\ufeff' + good}, [], 0, '', {'bom.csv': want}),
+            ({'u16.tsv': good.replace(',', '\t').encode('utf-16')}, [], 0, '', {'u16.csv': want}),
+            ({'plus.csv': 'Year,3,4plus\n2000,1.5,2\n'}, [], 0, '', {'plus.csv': want}),
+            ({'natage.csv': good, 'natage.tsv': good.replace(',', '\t')}, [], 1,
+             'natage.csv and {tmp}/natage.tsv would both be written to {out}/natage.csv', {}),
+            # A table that cannot be read is reported, and so are the faults after it.
+            ({'a.csv': b'Year,3,4\n2000,1.5,2\nR\xe9f,1,2\n', 'b.csv': 'Year,3\n2000,1,2\n'},
+             [], 1, '{tmp}/a.csv:3: error: byte 0xE9 is not UTF-8 text', {}),
+            ({'a.csv': b'Year,3,4\n2000,1.5,2\nR\xe9f,1,2\n', 'b.csv': 'Year,3\n2000,1,2\n'},
+             [], 1, '{tmp}/b.csv:2: error: 2 values for 1 columns', {}),
+            ({'nobom.csv': good.encode('utf-16-le')}, [], 1,
+             'nobom.csv:1: error: the file holds NUL bytes', {}),
+            ({'sp.csv': 'Year 3 4\n2000 1.5 2\n'}, ['--orient', 'years-by-ages'], 1,
+             'sp.csv:1: error: the first line holds one cell, "Year 3 4"', {}),
+            ({'head.csv': 'Year,3,4\n'}, [], 1, 'head.csv: error: no row of the table has a '
+             'value in every column', {}),
+            ({'twice.csv': 'Year,3,3+\n2000,1,2\n'}, [], 1, 'twice.csv:1: error: age 3 is named '
+             'twice', {}),
+            ({'rows.csv': 'Year,3\n2000,1\n2000,2\n'}, [], 1, 'rows.csv:3: error: row 2000 given '
+             'twice (first at line 2)', {}),
+            ({'g.csv': good}, ['--out-dir', '{tmp}/g.csv'], 1, 'g.csv: error: --out-dir is a '
+             'file, not a folder', {}),
+        ]
+        for files, extra, status, text, written in cases:
+            with self.subTest(files=sorted(files), extra=extra):
+                shutil.rmtree(self.tmp)
+                for name, content in files.items():
+                    if isinstance(content, str):
+                        content = content.encode('utf-8')
+                    write_bytes(self.path(name), content)
+                out = self.path('long')
+                extra = [e.format(tmp=self.tmp) for e in extra]
+                args = (extra if '--out-dir' in extra else ['--out-dir', out] + extra)
+                got_status, err = call(wide_to_long, *args, *sorted(self.path(n) for n in files))
+                self.assertEqual(got_status, status, err)
+                self.assertIn(text.format(tmp=self.tmp, out=out), err)
+                got = {}
+                if os.path.isdir(out):
+                    for name in os.listdir(out):
+                        with open(os.path.join(out, name)) as fh:
+                            got[name] = fh.read()
+                self.assertEqual(got, written)
+
+    def test_long_tables_and_recipes(self):
+        run_ = '[run]\nfirst_year = 2000\nlast_year = 2000\nfirst_age = 3\nlast_age = 4\n'
+        good = 'year,age,value\n2000,3,1.5\n2000,4,2\n'
+        recipe = run_ + '[n.txt]\nquantity = abundance\ntable = n.csv\ndecimals = 1\n'
+        # (recipe, n.csv, extra arguments, exit status, text of stderr)
+        cases = [
+            ('\ufeff' + recipe, '\ufeff' + good, [], 0, ''),
+            (recipe.encode('utf-16'), good.encode('utf-16'), [], 0, ''),
+            (recipe, good.replace(',', ';').replace('1.5', '1,5'), [], 0, ''),
+            (recipe, b'year,age,value\n2000,3,1.5\n2000,4,\xb02\n', [], 1,
+             '{tmp}/n.csv:3: error: byte 0xB0 is not UTF-8 text'),
+            (recipe.encode('latin-1') + b'; \xe9\n', good, [], 1,
+             '{tmp}/r.ini:10: error: byte 0xE9 is not UTF-8 text'),
+            (recipe.replace('decimals = 1', 'decimals = -1'), good, [], 1,
+             '[n.txt] decimals = -1 is below 0'),
+            (run_ + '[d.txt]\nquantity = discards\ndiscards.fleet1 = n.csv\ncatches.fleet1 = '
+             'n.csv\nmax_fraction = abc\ndecimals = 1\n', good, [], 1,
+             '[d.txt] max_fraction = abc is not a number'),
+            (recipe, good, ['--out', '{tmp}/n.csv'], 1, 'n.csv: error: --out is a file, not a '
+             'folder'),
+            (recipe, good.replace('2000,4,', '2000,4plus,'), [], 1,
+             'n.csv: error: no value for year 2000, age 4; the table has age "4plus", which is '
+             'not a whole number'),
+            (recipe + '[../x.txt]\nquantity = abundance\ntable = n.csv\ndecimals = 1\n', good,
+             [], 1, '[../x.txt] is not a file name'),
+        ]
+        for text_r, text_n, extra, status, text in cases:
+            with self.subTest(recipe=text_r, table=text_n, extra=extra):
+                shutil.rmtree(self.tmp)
+                for name, content in (('r.ini', text_r), ('n.csv', text_n)):
+                    write_bytes(self.path(name), content.encode('utf-8')
+                                if isinstance(content, str) else content)
+                got_status, err = call(csv_to_inputs, self.path('r.ini'),
+                                       *[e.format(tmp=self.tmp) for e in extra])
+                self.assertEqual(got_status, status, err)
+                self.assertIn(text.format(tmp=self.tmp), err)
+                if status == 0:
+                    self.assertEqual(self.read_n(), ' 1 2000 1.5 2.0\n')
+                else:
+                    self.assertFalse(os.path.exists(self.path('n.txt')))
+
+    def test_a_file_that_cannot_be_written_leaves_the_others_unwritten(self):
+        write(self.path('n.csv'), 'year,age,value\n2000,3,1.5\n2000,4,2\n')
+        write(self.path('r.ini'), '[run]\nfirst_year = 2000\nlast_year = 2000\nfirst_age = 3\n'
+              'last_age = 4\n[a.txt]\nquantity = abundance\ntable = n.csv\ndecimals = 1\n'
+              '[z.txt]\nquantity = abundance\ntable = n.csv\ndecimals = 1\n')
+        os.mkdir(self.path('z.txt.tmp'))  # in the way of z.txt's temporary file
+        status, err = call(csv_to_inputs, self.path('r.ini'))
+        self.assertEqual(status, 1)
+        self.assertIn(self.path('z.txt.tmp') + ': error: cannot write', err)
+        self.assertEqual(sorted(os.listdir(self.tmp)), ['n.csv', 'r.ini', 'z.txt.tmp'])
+
+    def read_n(self):
+        with open(self.path('n.txt')) as fh:
+            return fh.read()
 
 
 if __name__ == '__main__':
