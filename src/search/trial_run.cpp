@@ -164,7 +164,7 @@ RunFolder read_run_folder(const std::string& control_path) {
     const Cntrl& c = ctx.cntrl;
     run.n_box = c.n_box;
     run.n_loops = c.n_loops;
-    run.boots = c.n_boots;
+    run.boots = c.n_loops - 1;
     run.gears = {c.n_gears(1), c.n_gears(2)};
     for (int b = 1; b <= c.n_box; ++b) {
       run.first_age[static_cast<std::size_t>(b - 1)] = c.age(1, b);
@@ -461,7 +461,7 @@ report::RunData TrialRunner::run_program(const std::string& scenario_file, int s
         lines.push_back("It stopped without a message: the answer '" + word.substr(a) +
                         "' to the question on differing spawner-recruit relations stops it.");
       else
-        lines.push_back("It ended with exit status 0 and no error message, but without the tables above.");
+        lines.push_back("It ended with exit status 0 and no error message, but did not write the table named above.");
     }
     lines.push_back("Its console: " + log + "; its folder: " + work_ + " (kept)");
     fail(lines);
