@@ -89,8 +89,10 @@ void usage(std::ostream& os) {
         "\n"
         "Writes options.csv, options.txt (the table as on an advice sheet), scenarios.scn (every\n"
         "row's scenario, in table order, ready to run with --fbar) and trials.csv (every trial).\n"
-        "Exit status: 0 every row found or reported as not attainable; 2 bad input or a program\n"
-        "run that failed.\n"
+        "A catch row that the fleet cannot take within --f-max keeps the values reached and is\n"
+        "marked not attained (options.csv column attained, a note in options.txt).\n"
+        "Exit status: 0 every row found or reported as not attainable (also when none can be\n"
+        "had); 2 bad input or a program run that failed.\n"
         "\n"
         "Guide: docs/guide.md in the hakecast sources.\n";
 }
