@@ -2,6 +2,7 @@
 // checked on their own before anything of the run is read.
 #include "options/tool.hpp"
 
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -17,8 +18,13 @@ namespace {
 
 [[noreturn]] void bad(const std::string& text) { throw Fatal({"ERROR: " + text}, 2); }
 
+// 0 in any decimal spelling ("0", "0.00", "0e0"), else a positive number.
 double zero_or_positive(const std::string& option, const std::string& text) {
-  if (text == "0" || text == "0.0" || text == "0.") return 0.0;
+  const bool decimal = !text.empty() && text.find_first_not_of("0123456789.eE+-") == std::string::npos;
+  char* end = nullptr;
+  const double v = decimal ? std::strtod(text.c_str(), &end) : 1.0;
+  if (decimal && end == text.c_str() + text.size() && v == 0.0) return 0.0;  // -0 too
+  if (!decimal || !(v > 0.0)) bad(option + " " + text + ": expected 0 or a positive number");
   return report::positive_number(option, text);
 }
 
@@ -83,8 +89,10 @@ void usage(std::ostream& os) {
         "\n"
         "Writes options.csv, options.txt (the table as on an advice sheet), scenarios.scn (every\n"
         "row's scenario, in table order, ready to run with --fbar) and trials.csv (every trial).\n"
-        "Exit status: 0 every row found or reported as not attainable; 2 bad input or a program\n"
-        "run that failed.\n"
+        "A catch row that the fleet cannot take within --f-max keeps the values reached and is\n"
+        "marked not attained (options.csv column attained, a note in options.txt).\n"
+        "Exit status: 0 every row found or reported as not attainable (also when none can be\n"
+        "had); 2 bad input or a program run that failed.\n"
         "\n"
         "Guide: docs/guide.md in the hakecast sources.\n";
 }
@@ -92,6 +100,7 @@ void usage(std::ostream& os) {
 Options parse_options(const std::vector<std::string>& args, bool& help, bool& version) {
   Options o;
   help = version = false;
+  bool have_advice_year = false;
   static const std::map<std::string, double Given::*> kPoints{
       {"--fmsy", &Given::fmsy}, {"--fmsy-lower", &Given::fmsy_lower}, {"--fmsy-upper", &Given::fmsy_upper},
       {"--fpa", &Given::fpa},   {"--flim", &Given::flim},             {"--blim", &Given::blim},
@@ -124,12 +133,15 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     const std::string& arg = w.name;
     const std::string& value = w.value;
     if (const auto p = kPoints.find(arg); p != kPoints.end()) {
-      o.given.*(p->second) = report::positive_number(arg, value);
+      // A TAC or an advice of 0 is a catch like any other; a reference point of 0 is none.
+      o.given.*(p->second) =
+          arg == "--tac" || arg == "--advice" ? zero_or_positive(arg, value) : report::positive_number(arg, value);
     } else if (arg == "--pstar") {
       o.given.pstar = search::probability(arg, value);
       if (o.given.pstar >= 1.0) bad("--pstar 1 is always met: give a probability below 1");
     } else if (arg == "--advice-year") {
       o.advice_year = report::whole_number(arg, value);
+      have_advice_year = true;
     } else if (arg == "--fbar") {
       const auto ages = report::parse_age_range(arg, value);
       o.fbar_first = ages[0];
@@ -183,13 +195,15 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     }
   }
   if (o.control.empty()) bad("no control file given (see --help)");
-  if (o.advice_year == 0) bad("--advice-year Y is needed");
+  if (!have_advice_year) bad("--advice-year Y is needed");
   if (o.fbar_first < 0) bad("--fbar A1-A2 is needed: the ages of Fbar");
   for (const auto& [lo, hi, text] :
        {std::tuple{o.given.fmsy_lower, o.given.fmsy, "--fmsy-lower is above --fmsy"},
         std::tuple{o.given.fmsy, o.given.fmsy_upper, "--fmsy is above --fmsy-upper"},
+        std::tuple{o.given.fmsy_lower, o.given.fmsy_upper, "--fmsy-lower is above --fmsy-upper"},
+        std::tuple{o.given.fpa, o.given.flim, "--fpa is above --flim"},
         std::tuple{o.given.blim, o.given.bpa, "--blim is above --bpa"}})
-    if (lo > hi) bad(text);
+    if (lo > hi) bad(std::string(text) + " (" + number_text(lo) + " > " + number_text(hi) + ")");
   return o;
 }
 

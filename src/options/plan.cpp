@@ -4,6 +4,7 @@
 #include "options/plan.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/fatal.hpp"
 
@@ -59,6 +60,14 @@ search::TrialScenario catch_scenario(const Plan& plan, double catch_limit, const
   search::TrialScenario s{title, intermediate_years(plan)};
   s.changes.push_back({plan.box, plan.fleet, plan.first_varied(), 0, catch_limit, plan.f_max});
   return s;
+}
+
+bool held_at_cap(double limit, double landings, const AtCap& cap, bool one_fleet) {
+  if (std::isnan(cap.landings) || std::isnan(landings)) return false;
+  // The same F gives the same tables; a binding limit's solve may move the last digit.
+  const bool at_cap = std::fabs(landings - cap.landings) <= 2.0 * half_unit(cap.landings);
+  const double wanted = 1000.0 * limit;
+  return at_cap && !(one_fleet && landings >= wanted - half_unit(wanted));
 }
 
 std::array<std::vector<double>, 2> read_current_f(const report::RunData& data, const search::RunFolder& run,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ struct Plan {
 search::TrialScenario factor_scenario(const Plan& plan, double factor, const std::string& title);
 search::TrialScenario status_quo_scenario(const Plan& plan, const std::string& title);
 search::TrialScenario catch_scenario(const Plan& plan, double catch_limit, const std::string& title);
+
+// The catch rows' fleet at its F cap with no catch limit: run 0's landings of the box and its
+// Fbar in the advice year, the most the fleet can take there. NaN: not tried.
+struct AtCap {
+  double landings = std::numeric_limits<double>::quiet_NaN();
+  double fbar = std::numeric_limits<double>::quiet_NaN();
+};
+
+// Whether a catch row of limit `limit` (thousands of the yield unit), with run 0's landings
+// `landings` in the advice year, is held at the F cap short of its limit: its landings are
+// those at the cap to the tables' precision and, in a box of one fleet, below the limit.
+bool held_at_cap(double limit, double landings, const AtCap& cap, bool one_fleet);
 
 // Run 0's current F of every fleet, from the Fcurr tables of scenario `scenario`.
 std::array<std::vector<double>, 2> read_current_f(const report::RunData& data, const search::RunFolder& run,

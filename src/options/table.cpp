@@ -33,22 +33,26 @@ std::string given_text(double v) { return std::isnan(v) ? "not given" : number_t
 
 }  // namespace
 
-std::vector<TableRow> table_rows(const std::vector<RowOutcome>& outcomes, const report::RunData& final_run,
+std::vector<TableRow> table_rows(const std::vector<RowOutcome>& outcomes, const report::RunData* run,
                                  const Plan& plan, const Given& given) {
-  const report::BoxData& box = final_run.boxes.at(static_cast<std::size_t>(plan.box - 1));
-  report::Settings rs;
-  rs.levels[static_cast<std::size_t>(plan.box - 1)].blim = given.blim;
-  rs.advice_year = final_run.calendar(plan.advice);
-  const std::vector<report::RiskRow> risk =
-      report::risk_rows(final_run, box, rs.levels[static_cast<std::size_t>(plan.box - 1)]);
-  const std::vector<report::OptionRow> medians = report::option_rows(final_run, box, rs, risk, plan.advice);
+  std::vector<report::OptionRow> medians;
+  if (run != nullptr) {
+    const report::BoxData& box = run->boxes.at(static_cast<std::size_t>(plan.box - 1));
+    report::Settings rs;
+    rs.levels[static_cast<std::size_t>(plan.box - 1)].blim = given.blim;
+    rs.advice_year = run->calendar(plan.advice);
+    const std::vector<report::RiskRow> risk =
+        report::risk_rows(*run, box, rs.levels[static_cast<std::size_t>(plan.box - 1)]);
+    medians = report::option_rows(*run, box, rs, risk, plan.advice);
+  }
   std::vector<TableRow> rows;
   for (const RowOutcome& o : outcomes) {
     TableRow t{};
     t.key = o.row.key;
     t.basis = o.basis;
-    t.attained = o.scenario > 0;
-    if (!t.attained) {
+    t.has_values = o.scenario > 0 && run != nullptr;
+    t.attained = t.has_values && !o.at_cap;
+    if (!t.has_values) {
       for (double* v : {&t.catch_total, &t.landings, &t.discards, &t.fbar, &t.fbar_landed, &t.fbar_discards, &t.ssb,
                         &t.ssb_next, &t.ssb_change_pct, &t.tac_change_pct, &t.advice_change_pct,
                         &t.catch_total_median, &t.landings_median, &t.fbar_median, &t.ssb_next_median, &t.p_next,
@@ -57,6 +61,7 @@ std::vector<TableRow> table_rows(const std::vector<RowOutcome>& outcomes, const 
       rows.push_back(t);
       continue;
     }
+    const report::RunData& final_run = *run;
     const int s = o.scenario, a = plan.advice;
     t.catch_total = run0(final_run, plan, report::kCatchT, s, a);
     t.landings = run0(final_run, plan, report::kYield, s, a);
@@ -85,12 +90,13 @@ std::vector<TableRow> table_rows(const std::vector<RowOutcome>& outcomes, const 
 
 std::string options_csv(const std::vector<TableRow>& rows) {
   std::ostringstream out;
-  out << "key,basis,catch_total,landings,discards,fbar,fbar_landed,fbar_discards,ssb_next,ssb_change_pct,"
+  out << "key,basis,attained,catch_total,landings,discards,fbar,fbar_landed,fbar_discards,ssb_next,ssb_change_pct,"
          "tac_change_pct,advice_change_pct,catch_total_median,landings_median,fbar_median,ssb_next_median,"
          "p_ssb_below_blim_next,max_p_ssb_below_blim,max_p_year\n";
   const auto n = [](double v) { return report::csv_number(v); };
   for (const TableRow& r : rows)
-    out << report::csv_field(r.key) << ',' << report::csv_field(r.basis) << ',' << n(r.catch_total) << ','
+    out << report::csv_field(r.key) << ',' << report::csv_field(r.basis) << ',' << (r.attained ? "yes" : "no") << ','
+        << n(r.catch_total) << ','
         << n(r.landings) << ',' << n(r.discards) << ',' << n(r.fbar) << ',' << n(r.fbar_landed) << ','
         << n(r.fbar_discards) << ',' << n(r.ssb_next) << ',' << n(r.ssb_change_pct) << ','
         << n(r.tac_change_pct) << ',' << n(r.advice_change_pct) << ',' << n(r.catch_total_median) << ','
@@ -121,8 +127,10 @@ std::string options_txt(const std::vector<TableRow>& rows, const TextSettings& s
       << given_text(s.given.tac) << ", previous advice " << given_text(s.given.advice)
       << " (thousand " << s.units.yield << ", as in the scenario file).\n\n";
 
+  // A row held short of its catch limit shows the values reached, and says so.
+  const auto basis = [](const TableRow& r) { return r.has_values && !r.attained ? r.basis + " (not attained)" : r.basis; };
   int lw = 5;
-  for (const TableRow& r : rows) lw = std::max(lw, static_cast<int>(r.basis.size()));
+  for (const TableRow& r : rows) lw = std::max(lw, static_cast<int>(basis(r).size()));
   lw = std::min(lw + 1, 48);
   const auto head = [&](const std::vector<std::pair<std::string, int>>& cols, int line) {
     out << left_align(line == 0 ? "Basis" : "", lw);
@@ -148,8 +156,8 @@ std::string options_txt(const std::vector<TableRow>& rows, const TextSettings& s
                          const std::function<void(const TableRow&)>& cells) {
     for (int line = 0; line < 3; ++line) head(columns, line);
     for (const TableRow& r : rows) {
-      out << left_align(r.basis, lw);
-      if (r.attained)
+      out << left_align(basis(r), lw);
+      if (r.has_values)
         cells(r);
       else
         out << "  not attainable\n";
@@ -187,8 +195,9 @@ std::string options_txt(const std::vector<TableRow>& rows, const TextSettings& s
     for (const std::string& l : s.left_out) out << " " << l << (&l == &s.left_out.back() ? "." : ";");
     out << "\n";
   }
-  out << "\n" << s.program_runs << " program runs, " << report::fixed(s.seconds, 1)
-      << " s; scenarios.scn holds every row's scenario, trials.csv every trial.\n";
+  out << "\n" << s.program_runs << " program runs, " << report::fixed(s.seconds, 1) << " s; "
+      << (s.scenarios ? "scenarios.scn holds every row's scenario, trials.csv every trial.\n"
+                      : "no row has a scenario to run, so there is no scenarios.scn; trials.csv holds every trial.\n");
   return out.str();
 }
 

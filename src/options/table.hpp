@@ -22,11 +22,13 @@ struct RowOutcome {
   double check = 0.0;   // F-based rows: the row's function on the final run's tables
   bool checked = true;  // false when the final run missed the target by more than the tables show
   std::string note;     // the P* row: the catch found and the next one tried
+  bool at_cap = false;  // catch rows: the fleet at its F cap, short of the limit
 };
 
 struct TableRow {
   std::string key, basis;
-  bool attained = true;
+  bool has_values = true;  // false: not attainable, no scenario
+  bool attained = true;    // false also for a catch row held at the F cap (values as reached)
   double catch_total, landings, discards, fbar, fbar_landed, fbar_discards, ssb, ssb_next, ssb_change_pct,
       tac_change_pct, advice_change_pct;
   double catch_total_median, landings_median, fbar_median, ssb_next_median;
@@ -34,7 +36,8 @@ struct TableRow {
   int max_p_year = 0;  // calendar; 0 = none
 };
 
-std::vector<TableRow> table_rows(const std::vector<RowOutcome>& outcomes, const report::RunData& final_run,
+// `final_run` is null when no row has a scenario.
+std::vector<TableRow> table_rows(const std::vector<RowOutcome>& outcomes, const report::RunData* final_run,
                                  const Plan& plan, const Given& given);
 
 // One trial: a scenario of a program run, what it was and run 0's values.
@@ -59,6 +62,7 @@ struct TextSettings {
   std::vector<std::string> left_out, notes;
   int program_runs = 0;
   double seconds = 0.0;
+  bool scenarios = true;  // false: no row has a scenario, and there is no scenarios.scn
 };
 std::string options_txt(const std::vector<TableRow>& rows, const TextSettings& s);
 

@@ -91,6 +91,9 @@ void find_pstar(RowOutcome& o, const Plan& plan, const Given& given, Driver& dri
     const report::RunData data = drive.run(run, scenarios, "row pstar searched");
     const report::BoxData& box = data.boxes.at(static_cast<std::size_t>(plan.box - 1));
     if (!box.has_advice) run0(data, plan, report::kFbarT, 1, plan.advice);  // says why there is no Fbar
+    if (box.boots() < 1)
+      bad("row pstar: program run " + std::to_string(drive.program_runs) +
+          " has no usable bootstrap run, and P(Fbar > FMSY) is counted over them");
     std::vector<search::TrialResult> results;
     for (int s = 1; s <= static_cast<int>(values.size()); ++s) {
       search::TrialResult r;
@@ -164,6 +167,11 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
           std::to_string(run.calendar(first_proj)) + "-" + std::to_string(run.calendar(run.years)) + "), so at most " +
           std::to_string(run.calendar(run.years - 1)));
 
+    for (const Row& r : list.rows)
+      if (r.kind == RowKind::PStar && run.boots < 1)
+        bad("row pstar: the run has no bootstrap runs (0 in the control file), and P(Fbar > FMSY) is "
+            "counted over them");
+
     const std::string program = search::program_path(opt.program, own_dir, "hakecast-options");
     std::string answers_source;
     const std::vector<std::string> answers = search::read_answers(opt.answers, run.dir, answers_source);
@@ -202,13 +210,27 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     Driver drive{runner, out, {}, 0};
     const auto start = std::chrono::steady_clock::now();
 
-    // First program run: status quo (which gives every fleet's current F) and F = 0.
+    // First program run: status quo (which gives every fleet's current F) and F = 0; with catch
+    // rows, the catch rows' fleet at its F cap with no catch limit too: the most it can take.
     std::vector<Point> points;
+    bool catch_rows = false;
+    for (const Row& r : list.rows) catch_rows = catch_rows || r.kind == RowKind::Catch;
+    AtCap fleet_cap;
+    int boots = 0;
     {
-      const report::RunData data =
-          drive.run(run, {status_quo_scenario(plan, "status quo"), factor_scenario(plan, 0.0, "F = 0")},
-                    "status quo and F = 0");
+      std::vector<search::TrialScenario> first{status_quo_scenario(plan, "status quo"),
+                                               factor_scenario(plan, 0.0, "F = 0")};
+      if (catch_rows)
+        first.push_back(catch_scenario(plan, search::kNoCatchLimit, "the catch rows' fleet at its F cap"));
+      const report::RunData data = drive.run(
+          run, first, catch_rows ? "status quo, F = 0 and the F cap" : "status quo and F = 0");
+      boots = data.boxes.at(static_cast<std::size_t>(opt.box - 1)).boots();
       plan.current_f = read_current_f(data, run, 1);
+      if (catch_rows) {
+        fleet_cap.landings = run0(data, plan, report::kYield, 3, plan.advice);
+        fleet_cap.fbar = run0(data, plan, report::kFbarT, 3, plan.advice);
+        drive.trials.push_back({1, 3, "F cap", "", read_point(data, plan, 3, 0.0, true)});
+      }
       // Taken as factor 1 to guess from; the written F limits of factor 1 are the table's
       // rounded current F, so it is never settled on.
       points.push_back(read_point(data, plan, 1, 1.0, false));
@@ -223,7 +245,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       bad("every fleet's current F is 0 in run 0: the F rows scale it and cannot be found");
 
     std::vector<RowOutcome> outcomes;
-    for (const Row& r : list.rows) outcomes.push_back({r, {}, 0.0, 0, r.basis, "", 0.0, true, ""});
+    for (const Row& r : list.rows) outcomes.push_back({r, {}, 0.0, 0, r.basis, "", 0.0, true, "", false});
     for (;;) {
       std::map<double, std::string> next;  // factor -> the rows that asked for it
       int open = 0;
@@ -295,9 +317,25 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       }
       o.scenario = static_cast<int>(final_scenarios.size());
     }
-    if (final_scenarios.empty()) bad("no row can be attained");
-    const report::RunData final_run = drive.run(run, final_scenarios, "every row, in table order");
+    // With no row to run, the table still goes out: every row and why it is not attainable.
+    report::RunData final_run;
+    if (!final_scenarios.empty()) {
+      final_run = drive.run(run, final_scenarios, "every row, in table order");
+      boots = final_run.boxes.at(static_cast<std::size_t>(opt.box - 1)).boots();
+    }
     std::vector<std::string> notes;
+    for (RowOutcome& o : outcomes) {
+      if (o.scenario == 0 || o.row.kind != RowKind::Catch) continue;
+      const double landings = run0(final_run, plan, report::kYield, o.scenario, plan.advice);
+      o.at_cap = held_at_cap(o.row.value, landings, fleet_cap, run.gears[static_cast<std::size_t>(opt.box - 1)] == 1);
+      if (o.at_cap)
+        notes.push_back(o.row.key + " not attained: box " + std::to_string(opt.box) + ", fleet " +
+                        std::to_string(opt.fleet) + " cannot take landings of " + number_text(o.row.value) +
+                        " thousand " + units.yield + " in " + std::to_string(opt.advice_year) +
+                        " within its F cap (--f-max " + number_text(opt.f_max) +
+                        ");\n  the values shown are those at the cap (landings " + report::csv_number(landings) + " " +
+                        units.yield + ", Fbar " + report::csv_number(fleet_cap.fbar) + ")");
+    }
     for (RowOutcome& o : outcomes) {
       if (o.scenario == 0 || !factor_row(o.row.kind)) continue;
       const Goal g = goal_of(o.row, opt.given.btrigger);
@@ -316,7 +354,8 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    const std::vector<TableRow> table = table_rows(outcomes, final_run, plan, opt.given);
+    const std::vector<TableRow> table =
+        table_rows(outcomes, final_scenarios.empty() ? nullptr : &final_run, plan, opt.given);
     TextSettings ts;
     ts.run = fs::absolute(opt.control).lexically_normal().string();
     ts.program = program;
@@ -327,21 +366,25 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     ts.fbar_last = opt.fbar_last;
     ts.units = units;
     ts.given = opt.given;
-    ts.boots = final_run.boxes.at(static_cast<std::size_t>(opt.box - 1)).boots();
+    ts.boots = boots;
     ts.box = opt.box;
     ts.left_out = list.left_out;
     ts.notes = notes;
     ts.program_runs = drive.program_runs;
     ts.seconds = seconds;
+    ts.scenarios = !final_scenarios.empty();
     const std::string txt = options_txt(table, ts);
     std::vector<std::string> heading{"hakecast-options: catch options for " + A + " of " + ts.run,
                                      "one scenario per row of options.csv that has values, in its order; run it with",
                                      "--fbar " + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) +
                                          " after copying this file to " + run.scenario_name + " in a copy of the run folder"};
-    report::write_output_set(out_dir, {{"options.csv", options_csv(table), {}, false},
-                                       {"options.txt", txt, {}, false},
-                                       {"scenarios.scn", search::scenario_file_text(run, final_scenarios, heading), {}, false},
-                                       {"trials.csv", trials_csv(drive.trials), {}, false}});
+    report::Outputs files{{"options.csv", options_csv(table), {}, false},
+                          {"options.txt", txt, {}, false},
+                          {"trials.csv", trials_csv(drive.trials), {}, false}};
+    // No row to reproduce: an earlier table's scenarios.scn is not this one's and goes.
+    if (!final_scenarios.empty())
+      files.push_back({"scenarios.scn", search::scenario_file_text(run, final_scenarios, heading), {}, false});
+    report::write_output_set(out_dir, files, {"scenarios.scn"});
     out << "\n" << txt;
     out << "written to " << out_dir << "\n";
     return 0;

@@ -22,6 +22,16 @@ namespace {
 
 [[noreturn]] void bad(const std::string& text) { throw Fatal({"ERROR: " + text}, 2); }
 
+const char* signal_name(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "a stop signal";
+  }
+}
+
 }  // namespace
 
 std::vector<Word> command_words(const std::vector<std::string>& args,
@@ -94,6 +104,20 @@ std::string output_folder(const std::string& out, const RunFolder& run, const st
   std::error_code ec;
   if (fs::exists(dir, ec) && fs::equivalent(dir, run.dir, ec))
     bad("--out " + dir + " is the run folder itself; the run's own files are kept untouched");
+  // The folders tried here go again: the output set creates them when it is written, so that a
+  // tool that stops on the way leaves no empty folder behind.
+  fs::path first_new;
+  for (fs::path p = fs::path(dir).lexically_normal(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
+    if (fs::symlink_status(p, ec).type() != fs::file_type::not_found) break;
+    first_new = p;
+  }
+  struct Undo {
+    const fs::path& p;
+    ~Undo() {
+      std::error_code e;
+      if (!p.empty()) fs::remove_all(p, e);
+    }
+  } undo{first_new};
   fs::create_directories(dir, ec);
   if (ec) bad("--out " + dir + ": cannot create the folder: " + ec.message());
   if (!fs::is_directory(dir, ec)) bad("--out " + dir + " is not a folder");
@@ -105,9 +129,12 @@ int run_guarded(const std::string& tool, std::ostream& out, std::ostream& err, c
   try {
     return body();
   } catch (const Interrupted& i) {
+    // Cleaned up by now; the terminal may be gone, so a write to it must fail, not kill.
+    std::signal(SIGPIPE, SIG_IGN);
     out.flush();
-    err << tool << ": stopped by signal " << i.signal << " (" << (i.signal == SIGINT ? "SIGINT" : "SIGTERM")
+    err << tool << ": stopped by signal " << i.signal << " (" << signal_name(i.signal)
         << "); the program run under way was ended and the scratch folder removed (kept with --keep-work)\n";
+    err.flush();
     return 128 + i.signal;
   } catch (const Fatal& e) {
     out.flush();

@@ -38,8 +38,9 @@ double probability(const std::string& option, const std::string& text);
 // The program to run, found as find_program finds it; Fatal (status 2) when it is not there.
 std::string program_path(const std::string& name, const std::string& own_dir, const std::string& tool);
 
-// The output folder (`out`, or `default_name` in the run folder), created and checked for
-// writing before the first program run, so that an answer has somewhere to go.
+// The output folder (`out`, or `default_name` in the run folder), checked before the first
+// program run that it can be created and written, so that an answer has somewhere to go. A
+// folder that is not there yet is left to be created with the outputs.
 std::string output_folder(const std::string& out, const RunFolder& run, const std::string& default_name);
 
 // Runs a tool's body and turns a stop signal, a fatal stop or a fault into its message on

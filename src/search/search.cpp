@@ -78,7 +78,7 @@ Judgement judge(const Criterion& c, const std::vector<YearCount>& counts) {
     if (!p.defined())
       throw Fatal({"ERROR: no bootstrap run has " +
                    std::string(c.kind == Criterion::Kind::PStar ? "an Fbar" : "a spawning stock") +
-                   " to count in year index " + std::to_string(y.year) + ": the criterion needs bootstrap runs"});
+                   " to count: the criterion is counted over the bootstrap runs"});
     const double v = rebuild ? 1.0 - p.value() : p.value();
     const bool pass = rebuild ? rebuild_passes(p.used - p.hits, p.used, c.prob) : risk_passes(p.hits, p.used, c.prob);
     // Where it binds: the worst year, the first one on a tie.

@@ -358,12 +358,12 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
   if (!have_pstar && (o.have_fbar || o.fmsy != 0.0)) bad("--fbar and --fmsy go with --pstar");
   if (have_pstar && o.vary == Vary::F)
     bad("--pstar judges the F that a catch limit gives; with --vary f the F is set, not found: use --vary catch");
-  if (have_pstar && (have_prob || o.by_year != 0)) bad("--prob and --by-year go with --bpa, not --pstar");
+  if (have_pstar && (have_prob || o.by_year != kNoYear)) bad("--prob and --by-year go with --bpa, not --pstar");
   if (have_pstar && have_risk) bad("--risk goes with --blim; --pstar is the probability of the Fbar criterion");
   if (have_pstar && o.pstar >= 1.0) bad("--pstar 1 is always met: give a probability below 1");
   if (o.have_blim && !have_risk) bad("--blim needs --risk P, the largest probability of SSB below it");
-  if (o.have_blim && (have_prob || o.by_year != 0)) bad("--prob and --by-year go with --bpa, not --blim");
-  if (o.have_bpa && (!have_prob || o.by_year == 0))
+  if (o.have_blim && (have_prob || o.by_year != kNoYear)) bad("--prob and --by-year go with --bpa, not --blim");
+  if (o.have_bpa && (!have_prob || o.by_year == kNoYear))
     bad("--bpa needs --prob P and --by-year Y: P(SSB >= Bpa) at least P from year Y on");
   if (o.have_bpa && (have_risk || have_years)) bad("--risk and --years go with --blim, not --bpa");
   if (o.have_blim && o.risk >= 1.0) bad("--risk 1 is always met: give a probability below 1");
@@ -400,7 +400,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     varied.box = opt.box;
     varied.fleet = opt.fleet;
     varied.f_cap = opt.f_cap;
-    const int from = opt.from_year == 0 ? first_proj : projection_index("--from-year", opt.from_year);
+    const int from = opt.from_year == kNoYear ? first_proj : projection_index("--from-year", opt.from_year);
     varied.from = from - run.last_assessment;
     Criterion crit;
     if (opt.pstar >= 0.0) {
@@ -408,14 +408,14 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       crit.kind = Criterion::Kind::PStar;
       crit.level = opt.fmsy;
       crit.prob = opt.pstar;
-      crit.first = opt.years_first == 0 ? from : projection_index("--years", opt.years_first);
-      crit.last = opt.years_last == 0 ? run.years : projection_index("--years", opt.years_last);
+      crit.first = opt.years_first == kNoYear ? from : projection_index("--years", opt.years_first);
+      crit.last = opt.years_last == kNoYear ? run.years : projection_index("--years", opt.years_last);
     } else if (opt.have_blim) {
       crit.kind = Criterion::Kind::Risk;
       crit.level = opt.blim;
       crit.prob = opt.risk;
-      crit.first = opt.years_first == 0 ? from : projection_index("--years", opt.years_first);
-      crit.last = opt.years_last == 0 ? run.years : projection_index("--years", opt.years_last);
+      crit.first = opt.years_first == kNoYear ? from : projection_index("--years", opt.years_first);
+      crit.last = opt.years_last == kNoYear ? run.years : projection_index("--years", opt.years_last);
     } else {
       crit.kind = Criterion::Kind::Rebuild;
       crit.level = opt.bpa;
@@ -423,6 +423,14 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       crit.first = projection_index("--by-year", opt.by_year);
       crit.last = run.years;
     }
+
+    if (crit.last < from)
+      bad("--years " + calendar_range(run, crit.first, crit.last) + " lies wholly before --from-year " +
+          std::to_string(run.calendar(from)) + ": the varied " + (opt.vary == Vary::Catch ? "catch" : "F") +
+          " cannot change those years; give years from " + std::to_string(run.calendar(from)) + " on");
+    if (run.boots < 1)
+      bad("the run has no bootstrap runs (0 in the control file): " + measure_text(crit) +
+          " is counted over them");
 
     const std::string program = program_path(opt.program, own_dir, "hakecast-search");
     std::string answers_source;

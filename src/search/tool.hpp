@@ -3,12 +3,16 @@
 #pragma once
 
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "search/search.hpp"
 
 namespace hake::search {
+
+// A year option not given (0 is a year, if not one of the run's).
+constexpr int kNoYear = std::numeric_limits<int>::min();
 
 struct Options {
   std::string control;  // path/to/run/CONTROL_FILE
@@ -17,12 +21,12 @@ struct Options {
   std::string out;      // "" = search/ in the run folder
   Vary vary = Vary::Catch;
   int box = 1, fleet = 1;
-  int from_year = 0;  // calendar; 0 = the first projection year
+  int from_year = kNoYear;  // calendar; kNoYear = the first projection year
   double f_cap = 2.0, f_max = 2.0;
   bool have_blim = false, have_bpa = false;
   double blim = 0, risk = -1, bpa = 0, prob = -1;
-  int years_first = 0, years_last = 0;  // calendar; 0 = from the first varied year to the end
-  int by_year = 0;
+  int years_first = kNoYear, years_last = kNoYear;  // calendar; kNoYear = from the first varied year to the end
+  int by_year = kNoYear;
   bool have_fbar = false;
   int fbar_first = 0, fbar_last = 0;
   double fmsy = 0, pstar = -1;

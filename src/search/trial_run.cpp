@@ -97,8 +97,11 @@ std::string word_answer(const std::vector<std::string>& user) {
 volatile std::sig_atomic_t g_stop_signal = 0;
 extern "C" void on_stop_signal(int sig) { g_stop_signal = sig; }
 
-struct sigaction g_saved[2];
-constexpr int kStopSignals[2] = {SIGINT, SIGTERM};
+// A closed terminal or a dropped session (HUP) and Ctrl-\ (QUIT) end a search as Ctrl-C does.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::size_t kStops = sizeof kStopSignals / sizeof kStopSignals[0];
+struct sigaction g_saved[kStops];
+struct sigaction g_saved_pipe;
 
 void pause_briefly() {
   const timespec t{0, 20'000'000};
@@ -125,11 +128,22 @@ StopSignals::StopSignals() {
   struct sigaction sa {};
   sa.sa_handler = on_stop_signal;
   sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &sa, &g_saved[i]);
+  for (std::size_t i = 0; i < kStops; ++i) {
+    ::sigaction(kStopSignals[i], nullptr, &g_saved[i]);
+    // A signal ignored when the tool started (nohup, a background job) stays ignored.
+    if (g_saved[i].sa_handler != SIG_IGN) ::sigaction(kStopSignals[i], &sa, nullptr);
+  }
+  // A console that has gone away must not end the tool before it has cleaned up: a write to it
+  // fails instead.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &g_saved_pipe);
 }
 
 StopSignals::~StopSignals() {
-  for (int i = 0; i < 2; ++i) ::sigaction(kStopSignals[i], &g_saved[i], nullptr);
+  for (std::size_t i = 0; i < kStops; ++i) ::sigaction(kStopSignals[i], &g_saved[i], nullptr);
+  ::sigaction(SIGPIPE, &g_saved_pipe, nullptr);
 }
 
 int StopSignals::caught() { return g_stop_signal; }
@@ -142,12 +156,15 @@ RunFolder read_run_folder(const std::string& control_path) {
   const fs::path p(control_path);
   run.dir = p.parent_path().empty() ? "." : p.parent_path().string();
   run.control_name = p.filename().string();
+  bool control_read = false;
   try {
     report::ControlPhase phase(control_path);
+    control_read = true;
     RunContext& ctx = phase.ctx();
     const Cntrl& c = ctx.cntrl;
     run.n_box = c.n_box;
     run.n_loops = c.n_loops;
+    run.boots = c.n_loops - 1;
     run.gears = {c.n_gears(1), c.n_gears(2)};
     for (int b = 1; b <= c.n_box; ++b) {
       run.first_age[static_cast<std::size_t>(b - 1)] = c.age(1, b);
@@ -178,7 +195,9 @@ RunFolder read_run_folder(const std::string& control_path) {
     }
   } catch (const Fatal& e) {
     Fatal again(e.lines(), 2);
-    again.locate(e.file(), e.line());
+    // What the control-file reading says without a place ("end of file reached ...") is about
+    // the control file itself: a cut file, say.
+    again.locate(e.file().empty() && !control_read ? control_path : e.file(), e.line());
     throw again;
   }
   if (run.projection_years() < 1) fail({"ERROR: the control file " + control_path + " gives no projection year"});
@@ -366,6 +385,8 @@ report::RunData TrialRunner::run_program(const std::string& scenario_file, int s
   const pid_t pid = ::fork();
   if (pid < 0) fail({"ERROR: cannot start " + settings_.program + ": " + std::strerror(errno)});
   if (pid == 0) {
+    // An ignored signal stays ignored across exec: the program gets the default the tool had.
+    ::signal(SIGPIPE, g_saved_pipe.sa_handler == SIG_IGN ? SIG_IGN : SIG_DFL);
     const int in = ::open(answers.c_str(), O_RDONLY);
     const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (::chdir(work_.c_str()) != 0 || in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
@@ -431,9 +452,17 @@ report::RunData TrialRunner::run_program(const std::string& scenario_file, int s
       lines.push_back("Give --answers FILE with what a run of this folder is given on standard input "
                       "(first line the control-file name).");
     }
-    else if (error_line.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      lines.push_back("It stopped without a message: an answer beginning with N to the question on "
-                      "differing spawner-recruit relations stops it.");
+    else if (error_line.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      // Only a "no" among the answers stops it this way; otherwise the tables above are all
+      // there is to go on.
+      const std::string word = word_answer(settings_.answers);
+      const std::size_t a = word.find_first_not_of(" \t,");
+      if (a != std::string::npos && (word[a] == 'n' || word[a] == 'N'))
+        lines.push_back("It stopped without a message: the answer '" + word.substr(a) +
+                        "' to the question on differing spawner-recruit relations stops it.");
+      else
+        lines.push_back("It ended with exit status 0 and no error message, but did not write the table named above.");
+    }
     lines.push_back("Its console: " + log + "; its folder: " + work_ + " (kept)");
     fail(lines);
   }

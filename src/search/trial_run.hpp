@@ -18,6 +18,7 @@ struct RunFolder {
   std::string dir;           // folder of the control file ("." when it has none)
   std::string control_name;  // file name of the control file
   int n_box = 1, n_loops = 1;
+  int boots = 0;  // bootstrap runs
   std::array<int, 2> gears{};
   int first_calendar = 0;   // calendar year of year index 1
   int last_assessment = 0;  // year index
@@ -90,8 +91,10 @@ bool is_release_201(const std::string& program);
 // stands, else the folder of this executable, then PATH. "" when not found.
 std::string find_program(const std::string& name, const std::string& own_dir);
 
-// SIGINT and SIGTERM, caught while a search runs: the program run under way is stopped and the
-// scratch folder removed before the search ends with status 128 + the signal.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, caught while a search runs (unless ignored when it
+// started): the program run under way is stopped and the scratch folder removed before the
+// search ends with status 128 + the signal. SIGPIPE is ignored meanwhile, so that a console
+// gone away cannot end the tool before it has cleaned up.
 class StopSignals {
  public:
   StopSignals();

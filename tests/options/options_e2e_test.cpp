@@ -223,10 +223,16 @@ TEST(OptionsE2e, PStarRowKeepsFbarAboveFmsyRareEnoughAndTheNextCatchDoesNot) {
 
 TEST(OptionsE2e, BadInputStopsBeforeAnyProgramRun) {
   ScratchDir dir("options", ScratchDir::Use::kProgram);
-  dir.write(options_stock_files());
+  const auto stock = options_stock_files();
+  dir.write(stock);
+  const std::string& ctl = stock.at("stock.ctl");
+  dir.write("cut.ctl", ctl.substr(0, ctl.size() / 2));
+  dir.write("noboots.ctl", search_control("# search test stock", 1, 0, 2012));
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    std::string control = "stock.ctl";
+    std::string prefix = "hakecast-options: error: ";
   };
   const std::vector<std::string> base{"--advice-year", "2006", "--fbar", "2-3"};
   const auto with = [&](std::vector<std::string> more) {
@@ -241,19 +247,35 @@ TEST(OptionsE2e, BadInputStopsBeforeAnyProgramRun) {
       {{"--fbar", "2-3"}, "--advice-year Y is needed"},
       {{"--advice-year", "2012", "--fbar", "2-3"}, "--advice-year 2012: the advice year and the year after"},
       {{"--advice-year", "2003", "--fbar", "2-3"}, "--advice-year 2003"},
+      // Given, but out of range: not missing.
+      {{"--advice-year", "0", "--fbar", "2-3"},
+       "--advice-year 0: the advice year and the year after must be projection years (2004-2012)"},
       {with({"--box", "2"}), "--box 2: the run has 1 box"},
       {with({"--intermediate", "fixed"}), "--intermediate takes scenario1, sq or tac V"},
       {with({"--fmsy", "-1"}), "--fmsy -1: expected a positive number"},
+      {with({"--f", "0.1,-0.5"}), "--f -0.5: expected 0 or a positive number"},
+      {with({"--tac", "-1"}), "--tac -1: expected 0 or a positive number"},
+      // Reference points out of their order, also when the point between them is not given.
+      {with({"--fmsy-lower", "0.3", "--fmsy-upper", "0.2"}), "--fmsy-lower is above --fmsy-upper (0.3 > 0.2)"},
+      {with({"--fpa", "0.5", "--flim", "0.3"}), "--fpa is above --flim (0.5 > 0.3)"},
       {with({"--rows", "pstar", "--fmsy", "0.2"}), "row pstar needs --pstar"},
       {with({"--pstar", "1"}), "--pstar 1 is always met"},
       {{"--advice-year", "2006", "--fbar", "2-6"}, "--fbar 2-6: the ages are not all ages of box 1"},
+      {with({"--fmsy", "0.2", "--pstar", "0.5", "--rows", "pstar"}),
+       "row pstar: the run has no bootstrap runs (0 in the control file), and P(Fbar > FMSY) is counted over them",
+       "noboots.ctl"},
+      // A cut control file is named, as any file at fault is.
+      {base, "End of file reached before all required inputs have", "cut.ctl", "cut.ctl: error: "},
   };
   for (const Case& c : cases) {
-    const RunResult r = run_options(dir, c.args);
+    std::vector<std::string> all{c.control};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    const RunResult r = dir.run(HAKE_OPTIONS_EXE, all, "", 300);
     EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_EQ(r.err.rfind("hakecast-options: error: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind(c.prefix, 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_FALSE(dir.exists("options/options.csv")) << c.message;
+    EXPECT_EQ(r.out.find("program run 1"), std::string::npos) << r.out;
+    EXPECT_FALSE(dir.exists("options")) << c.message;
   }
 }
 
@@ -265,11 +287,114 @@ TEST(OptionsE2e, AFailedProgramRunIsShownAndNothingIsWritten) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("program run 1"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("naa.txt"), std::string::npos) << r.err;
-  EXPECT_FALSE(dir.exists("options/options.csv"));
+  EXPECT_FALSE(dir.exists("options"));  // not even an empty folder
   const std::size_t at = r.err.find("its folder: ");
   ASSERT_NE(at, std::string::npos);
   std::filesystem::remove_all(
       std::filesystem::path(r.err.substr(at + 12, r.err.find(" (kept)", at) - at - 12)).parent_path());
+}
+
+// A closed terminal stops the tool as Ctrl-C does: the program run ended, the scratch folder
+// removed, and no output folder, though nothing is left to read the message.
+TEST(OptionsE2e, AHangupEndsTheProgramRunAndRemovesTheScratchFolder) {
+  ScratchDir dir("options", ScratchDir::Use::kProgram);
+  auto files = options_stock_files();
+  files["stock.ctl"] = search_control("# search test stock", 1, 3000, 2012);  // runs long enough
+  dir.write(files);
+  for (const bool closed : {true, false}) {
+    const Stopped s = stop_during_run(dir, HAKE_OPTIONS_EXE, {"stock.ctl", "--advice-year", "2006", "--fbar", "2-3"},
+                                      SIGHUP, closed);
+    EXPECT_TRUE(s.exited) << "ended by signal " << s.killed_by;
+    EXPECT_EQ(s.status, 128 + SIGHUP);
+    EXPECT_FALSE(s.program_left);
+    EXPECT_FALSE(s.scratch_left);
+    EXPECT_FALSE(dir.exists("options"));
+    if (!closed) {
+      EXPECT_EQ(s.err, "hakecast-options: stopped by signal 1 (SIGHUP); the program run under way was ended and the "
+                       "scratch folder removed (kept with --keep-work)\n");
+    }
+  }
+}
+
+// The plaice example (with 20 bootstrap runs, which leaves run 0 as it is), advice year 2019
+// after a status-quo 2018, one options table after another in the same folder. Every row that
+// cannot be had says so in options.csv and options.txt, and a table of none of them is still
+// written whole.
+TEST(OptionsPlaice, EveryRowThatCannotBeHadSaysWhy) {
+  namespace fs = std::filesystem;
+  ScratchDir dir("plaice", ScratchDir::Use::kProgram);
+  for (const auto& e : fs::directory_iterator(fs::path(HAKE_SOURCE_DIR) / "examples" / "plaice"))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir.dir() / e.path().filename());
+  std::string ctl = dir.read("ple4.ctl");
+  const std::size_t boots = ctl.find("\n1000\n");
+  ASSERT_NE(boots, std::string::npos);
+  dir.write("ple4.ctl", ctl.replace(boots, 6, "\n20\n"));
+
+  struct Row {
+    std::string key, attained;
+    std::string column = "", value = "";  // one value the row must have
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<Row> rows;
+    std::vector<std::string> notes;  // in options.txt
+    bool scenarios;                  // scenarios.scn written
+  };
+  const std::string cap = "within its F cap (--f-max 2);\n  the values shown are those at the cap (landings 466900 t, Fbar 1.618)";
+  const std::vector<Case> cases{
+      // The fleet at F 2 lands 466,900 t in 2019: the roll-over TAC of 600 and a catch of 500
+      // are not taken; 100 is.
+      {{"--catch", "100,500", "--tac", "600", "--rows", "rollover"},
+       {{"rollover", "no"}, {"catch_100", "yes"}, {"catch_500", "no"}},
+       {"- rollover not attained: box 1, fleet 1 cannot take landings of 600 thousand t in 2019 " + cap,
+        "- catch_500 not attained: box 1, fleet 1 cannot take landings of 500 thousand t in 2019 " + cap,
+        "Roll-over TAC (not attained)", "Landings = 500 (not attained)"},
+       true},
+      // A TAC of 0 and an F of 0.00 are rows like any other.
+      {{"--tac", "0", "--f", "0.00", "--rows", "rollover"}, {{"rollover", "yes", "landings", "0"}, {"f_0", "yes", "fbar", "0"}}, {}, true},
+      // Even F 2 leaves SSB 2020 above all three levels: no row has a scenario.
+      {{"--blim", "207.288", "--bpa", "290.203", "--btrigger", "564.599", "--rows", "ssb_blim,ssb_bpa,ssb_btrigger"},
+       {{"ssb_blim", "no"}, {"ssb_bpa", "no"}, {"ssb_btrigger", "no"}},
+       {"- ssb_blim not attainable: even the largest F allowed (--f-max 2, Fbar 1.618) leaves SSB 2020 at 570.1, "
+        "above 207.288 (F = 0: 1206)",
+        "- ssb_bpa not attainable: even the largest F allowed", "- ssb_btrigger not attainable: even the largest F allowed",
+        "no row has a scenario to run, so there is no scenarios.scn"},
+       false},
+      {{"--fmsy", "1e300", "--rows", "fmsy"},
+       {{"fmsy", "no"}},
+       {"- fmsy not attainable: it needs an F above --f-max 2 (the largest Fbar allowed is 1.618)"},
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"ple4.ctl", "--advice-year", "2019", "--fbar", "2-6", "--intermediate", "sq"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = dir.run(HAKE_OPTIONS_EXE, args, "", 300);
+    const std::string what = c.args.back();
+    ASSERT_EQ(r.status, 0) << what << r.out << r.err;
+    const auto rows = read_csv(dir.read("options/options.csv"));
+    ASSERT_EQ(rows.size(), c.rows.size()) << what;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].at("key"), c.rows[i].key) << what;
+      EXPECT_EQ(rows[i].at("attained"), c.rows[i].attained) << c.rows[i].key;
+      const bool has_values = rows[i].at("fbar") != "NA";
+      if (c.rows[i].attained == "no" && has_values) {
+        // Held at the cap: the values reached, short of the limit.
+        EXPECT_EQ(rows[i].at("fbar"), "1.618") << c.rows[i].key;
+        EXPECT_LT(csv(rows[i], "landings"), 1000.0 * std::stod(c.rows[i].key == "rollover" ? "600" : "500"));
+      }
+      if (c.rows[i].attained == "yes") {
+        EXPECT_TRUE(has_values) << c.rows[i].key;
+      }
+      if (!c.rows[i].column.empty()) {
+        EXPECT_EQ(rows[i].at(c.rows[i].column), c.rows[i].value) << c.rows[i].key;
+      }
+    }
+    const std::string txt = dir.read("options/options.txt");
+    EXPECT_NE(r.out.find(txt), std::string::npos) << what;  // the console shows the table too
+    for (const std::string& note : c.notes) EXPECT_NE(txt.find(note), std::string::npos) << note << "\n" << txt;
+    // An earlier table's scenarios.scn does not stay beside a table without one.
+    EXPECT_EQ(dir.exists("options/scenarios.scn"), c.scenarios) << what;
+  }
 }
 
 }  // namespace

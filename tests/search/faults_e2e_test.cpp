@@ -1,18 +1,12 @@
-// hakecast-search under faults and at the edges of its settings: a TERM ends the program run
-// and removes the scratch folder; only the files a run needs are copied; the F found does not
+// hakecast-search under faults and at the edges of its settings: a stop signal ends the program
+// run and removes the scratch folder; only the files a run needs are copied; the F found does not
 // depend on --f-max; a precision finer than the doubles ends with the answer at full precision.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "search/search_fixture.hpp"
 
@@ -33,60 +27,35 @@ double found_value(const ScratchDir& dir) {
   return std::stod(field);
 }
 
-// The first child process of `parent`, from /proc; 0 when it has none.
-pid_t child_of(pid_t parent) {
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent) return static_cast<pid_t>(std::stol(name));
+// A stop ends the program run and removes the scratch folder before the message, whether it
+// comes from the user (TERM, QUIT) or from a terminal gone away (HUP, with nothing left to
+// read standard error).
+TEST(SearchFaults, AStopSignalEndsTheProgramRunAndRemovesTheScratchFolder) {
+  struct Case {
+    int signal;
+    const char* name;
+    bool closed_stderr;
+  };
+  const Case cases[] = {{SIGTERM, "SIGTERM", false}, {SIGQUIT, "SIGQUIT", false}, {SIGHUP, "SIGHUP", true}};
+  for (const Case& c : cases) {
+    ScratchDir dir(c.name, ScratchDir::Use::kProgram);
+    auto files = search_stock_files();
+    files["stock.ctl"] = search_control("# search test stock", 1, 3000, 2012);  // runs long enough
+    dir.write(files);
+    const Stopped s =
+        stop_during_run(dir, HAKE_SEARCH_EXE, {"stock.ctl", "--blim", "1.5", "--risk", "0.1"}, c.signal, c.closed_stderr);
+    EXPECT_TRUE(s.exited) << c.name << " ended it by signal " << s.killed_by;
+    EXPECT_EQ(s.status, 128 + c.signal) << c.name;
+    EXPECT_FALSE(s.program_left) << c.name;
+    EXPECT_FALSE(s.scratch_left) << c.name;
+    if (!c.closed_stderr) {
+      EXPECT_NE(s.err.find(std::string("hakecast-search: stopped by signal ") + std::to_string(c.signal) + " (" +
+                           c.name + "); the program run under way was ended and the scratch folder removed"),
+                std::string::npos)
+          << s.err;
+    }
+    EXPECT_FALSE(dir.exists("search")) << c.name;
   }
-  return 0;
-}
-
-TEST(SearchFaults, TermEndsTheProgramRunAndRemovesTheScratchFolder) {
-  ScratchDir dir("search", ScratchDir::Use::kProgram);
-  auto files = search_stock_files();
-  files["stock.ctl"] = search_control("# search test stock", 1, 3000, 2012);  // runs long enough
-  dir.write(files);
-  const fs::path tmp = dir.dir().parent_path() / "tmp";
-  fs::create_directories(tmp);
-  const pid_t search = ::fork();
-  ASSERT_GE(search, 0);
-  if (search == 0) {
-    ::setenv("TMPDIR", tmp.c_str(), 1);
-    if (::chdir(dir.dir().c_str()) != 0) ::_exit(126);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::execl(HAKE_SEARCH_EXE, HAKE_SEARCH_EXE, "stock.ctl", "--blim", "1.5", "--risk", "0.1",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  pid_t program = 0;
-  for (int i = 0; i < 500 && program == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    program = child_of(search);
-  }
-  ASSERT_NE(program, 0) << "the search started no program run";
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_EQ(::kill(search, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(search, &status, 0), search);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-  EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
-  errno = 0;
-  EXPECT_EQ(::kill(program, 0), -1);  // no program left running
-  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(SearchFaults, OnlyTheFilesARunNeedsAreCopied) {

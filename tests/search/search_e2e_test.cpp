@@ -281,6 +281,7 @@ TEST_P(SearchStopsOnAFailedRun, WithTheProgramsMessageAndExitStatusTwo) {
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("failed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("spawner-recruit"), std::string::npos) << r.err;  // no answer was "no"
   EXPECT_EQ(r.out.find("passes"), std::string::npos) << r.out;  // nothing was judged
   EXPECT_FALSE(dir.exists("search/result.csv"));
   // The failed run's folder is kept for a look, and named.
@@ -298,7 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The programs exit 0 after an error message: the message, not the status, tells.
         FailCase{"ErrorLineWithStatusZero", {}, {}, kRealProgram + " >/dev/null; echo ' ERROR: DISK FULL'; exit 0",
                  "", "ERROR: DISK FULL"},
-        FailCase{"NoTablesWritten", {}, {}, "exit 0", "", "SSBIO-1.OUT"},
+        // Without an answer beginning with N, no question stopped it: what is missing is all.
+        FailCase{"NoTablesWritten", {}, {}, "exit 0", "",
+                 "SSBIO-1.OUT of box 1 is missing\nIt ended with exit status 0 and no error message, but did not "
+                 "write the table named above."},
         FailCase{"IncompleteMarkerLeft", {}, {}, kRealProgram + "; echo 'Cause: killed' > RUN-INCOMPLETE",
                  "", "RUN-INCOMPLETE"},
         // A relation fitted with the recruitment penalty asks for its years; answers.txt
@@ -388,6 +392,13 @@ TEST(SearchCommandLine, BadValuesStopBeforeAnyRunWithExitStatusTwo) {
       {"--blim 1.5 --risk 0.1 --fleet 2", "--fleet 2: box 1 has 1 fleet"},
       {"--blim 1.5 --risk 0.1 --from-year 2003", "--from-year 2003 is not a projection year of the run (2004-2012)"},
       {"--blim 1.5 --risk 0.1 --years 2004-2013", "--years 2013 is not a projection year"},
+      {"--blim 1.5 --risk 0.1 --from-year 2008 --years 2004-2007",
+       "--years 2004-2007 lies wholly before --from-year 2008: the varied catch cannot change those years"},
+      {"--fbar 2-4 --fmsy 0.25 --pstar 0.1 --from-year 2010 --years 2005",
+       "--years 2005 lies wholly before --from-year 2010"},
+      // 0 is a year given, not a year left out.
+      {"--blim 1.5 --risk 0.1 --from-year 0", "--from-year 0 is not a projection year of the run (2004-2012)"},
+      {"--bpa 2 --prob 0.5 --by-year 0", "--by-year 0 is not a projection year of the run (2004-2012)"},
       {"--blim 1.5 --risk 0.1 --vary quota", "--vary takes catch or f"},
       {"--blim 1.5 --risk 0.1 --precision 1", "--precision is relative and below 1"},
       {"--blim 1.5 --risk 0.1 --per-run 0", "--per-run takes 1 to 100"},
@@ -410,6 +421,18 @@ TEST(SearchCommandLine, BadValuesStopBeforeAnyRunWithExitStatusTwo) {
     EXPECT_EQ(r.err.rfind("hakecast-search: error: ", 0), 0u) << r.err;
   }
   EXPECT_FALSE(dir.exists("search"));
+
+  // A run without bootstrap runs has nothing to count the criterion over.
+  dir.write("stock.ctl", search_control("# search test stock", 1, 0, 2012));
+  for (const char* args : {"--blim 1.5 --risk 0.1", "--fbar 2-4 --fmsy 0.25 --pstar 0.1"}) {
+    const RunResult r = run_search_tool(dir, args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_NE(r.err.find("hakecast-search: error: the run has no bootstrap runs (0 in the control file)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("program run 1"), std::string::npos) << r.out;
+  }
+  dir.write("stock.ctl", search_control("# search test stock", 1, kSearchBoots, 2012));
 
   // A scenario file the program cannot read is named with its line, as a compiler would.
   dir.write("proj.scn", "1\n1 1 5 5 5\n0\n1 1 0.3 x\n-1\n");

@@ -3,9 +3,16 @@
 // folder, and count P(SSB < Blim) from SSBIO-1.OUT by their own reading of the table.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -149,6 +156,95 @@ inline std::vector<std::vector<std::vector<double>>> bootstrap_values(const std:
 
 inline std::vector<std::vector<std::vector<double>>> bootstrap_ssb(const std::string& table) {
   return bootstrap_values(table);
+}
+
+// The first child process of `parent`, from /proc; 0 when it has none.
+inline pid_t child_of(pid_t parent) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
+
+// A tool stopped by a signal during its first program run.
+struct Stopped {
+  bool exited = false;
+  int status = -1;           // exit status
+  int killed_by = 0;         // the signal that ended it, when it did not exit
+  std::string err;           // its standard error ("" when closed)
+  bool program_left = true;  // the program run still there after the tool ended
+  bool scratch_left = true;  // anything left in its TMPDIR
+};
+
+// Runs `exe` with `args` in dir() (stdout to /dev/null; stderr to a file, or to a pipe whose
+// reader is gone when `closed_stderr`), with its own TMPDIR, and sends `sig` once its program
+// run is under way. The run must take a while: a stock of many bootstrap runs.
+inline Stopped stop_during_run(const ScratchDir& dir, const char* exe, const std::vector<std::string>& args, int sig,
+                               bool closed_stderr) {
+  namespace fs = std::filesystem;
+  Stopped s;
+  const fs::path tmp = dir.dir().parent_path() / "tmp";
+  const fs::path err = dir.dir().parent_path() / "stop-err.txt";
+  fs::create_directories(tmp);
+  int pipe_fds[2] = {-1, -1};
+  if (closed_stderr && ::pipe(pipe_fds) != 0) return s;
+  const pid_t tool = ::fork();
+  if (tool < 0) return s;
+  if (tool == 0) {
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    // As from a terminal: nothing ignored that a hangup or quit should end.
+    for (const int stop : {SIGHUP, SIGQUIT, SIGINT, SIGTERM, SIGPIPE}) ::signal(stop, SIG_DFL);
+    if (::chdir(dir.dir().c_str()) != 0) ::_exit(126);
+    const int null = ::open("/dev/null", O_WRONLY);
+    const int e = closed_stderr ? pipe_fds[1] : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(null, 1);
+    ::dup2(e, 2);
+    if (closed_stderr) ::close(pipe_fds[0]);
+    std::vector<char*> argv{const_cast<char*>(exe)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(exe, argv.data());
+    ::_exit(127);
+  }
+  if (closed_stderr) {
+    ::close(pipe_fds[0]);  // the reader is gone before anything is written
+    ::close(pipe_fds[1]);
+  }
+  pid_t program = 0;
+  for (int i = 0; i < 500 && program == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    program = child_of(tool);
+  }
+  EXPECT_NE(program, 0) << "the tool started no program run";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(::kill(tool, sig), 0);
+  int status = 0;
+  if (::waitpid(tool, &status, 0) != tool) return s;
+  s.exited = WIFEXITED(status);
+  s.status = s.exited ? WEXITSTATUS(status) : -1;
+  s.killed_by = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (!closed_stderr) {
+    std::ifstream f(err);
+    std::ostringstream t;
+    t << f.rdbuf();
+    s.err = t.str();
+  }
+  errno = 0;
+  s.program_left = program != 0 && !(::kill(program, 0) == -1 && errno == ESRCH);
+  s.scratch_left = !fs::is_empty(tmp);
+  if (s.program_left) ::kill(program, SIGKILL);  // not left to run on after the test
+  return s;
 }
 
 }  // namespace hake::testing
