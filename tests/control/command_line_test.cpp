@@ -118,9 +118,9 @@ TEST(CommandLine, AdviceInputsTakenInEitherFormAndNamedOnTheConsole) {
 
 TEST(CommandLine, AdviceInputsNeedObservedWeightsAndEnoughYears) {
   TestRun run;
-  run.boxes(1).ages(1, 10, 8);
+  run.boxes(1).ages(1, 10, 8).years(5, 9, 2001);
   const Cntrl& cn = run.settings();
-  const int years = cn.year(YearSlot::kLastData);
+  const int years = 5;
   struct Case {
     int weight_type;
     std::string discard_weights;

@@ -51,8 +51,8 @@ std::string discard_weight_file(int boxes, const char* bad = nullptr) {
 }
 
 // A run of the fixture's files plus extra files, with arguments.
-struct Run {
-  Run(const std::map<std::string, std::string>& files, const std::vector<std::string>& args,
+struct InputsRun {
+  InputsRun(const std::map<std::string, std::string>& files, const std::vector<std::string>& args,
       const std::string& exe = kNewExe)
       : s("inputs", hake::testing::ScratchDir::Use::kProgram) {
     s.write(files);
@@ -63,7 +63,7 @@ struct Run {
 };
 
 // Every file of `a` also in `b`, byte for byte, except those named.
-void expect_same_files(const Run& a, const Run& b, const std::vector<std::string>& except) {
+void expect_same_files(const InputsRun& a, const InputsRun& b, const std::vector<std::string>& except) {
   int compared = 0;
   for (const auto& e : std::filesystem::directory_iterator(a.s.dir())) {
     const std::string name = e.path().filename().string();
@@ -80,8 +80,8 @@ TEST(AdviceInputs, DiscardWeightsWeighTheDiscardsAndChangeNothingElse) {
   auto files = stock.fixture().files();
   files["dwaa.txt"] = discard_weight_file(1);
   for (const char* exe : {HAKE_NEW_EXE, HAKE_OLD_EXE}) {
-    const Run plain(files, {"--fbar", "2-4"}, exe);
-    const Run weighed(files, {"--fbar", "2-4", "--discard-weights", "dwaa.txt"}, exe);
+    const InputsRun plain(files, {"--fbar", "2-4"}, exe);
+    const InputsRun weighed(files, {"--fbar", "2-4", "--discard-weights", "dwaa.txt"}, exe);
     ASSERT_EQ(plain.result.status, 0) << plain.result.out;
     ASSERT_EQ(weighed.result.status, 0) << weighed.result.out;
 
@@ -101,10 +101,11 @@ TEST(AdviceInputs, DiscardWeightsWeighTheDiscardsAndChangeNothingElse) {
     expect_same_files(weighed, plain,
                       {"DISCW-1.OUT", "DISCW-1.STA", "CATCH-1.OUT", "CATCH-1.STA", "dwaa.txt"});
     // The console names the file once, after the Fbar ages.
-    const std::string named = "\n FBAR AGES 2 TO 4\n DISCARD WEIGHTS FROM dwaa.txt\n";
-    ASSERT_NE(weighed.result.out.find(named), std::string::npos) << weighed.result.out;
+    const std::string ages = "\n FBAR AGES 2 TO 4\n", named = " DISCARD WEIGHTS FROM dwaa.txt\n";
+    const std::size_t at = weighed.result.out.find(ages + named);
+    ASSERT_NE(at, std::string::npos) << weighed.result.out;
     std::string out = weighed.result.out;
-    out.erase(out.find(named) + 18, named.size() - 18);
+    out.erase(at + ages.size(), named.size());
     EXPECT_EQ(out, plain.result.out);
   }
 }
@@ -132,11 +133,11 @@ TEST(AdviceInputs, ForecastMeansGiveProjectionYearsTheMeanWeights) {
       }
     flat_files["waa.txt"] = waa.str();
   }
-  const Run means(trend.files(), {"--forecast-means", "3"});
-  const Run last(trend.files(), {});
-  const Run mean_history(flat_files, {});
-  const Run one(trend.files(), {"--forecast-means=1"});
-  for (const Run* r : {&means, &last, &mean_history, &one}) ASSERT_EQ(r->result.status, 0) << r->result.out;
+  const InputsRun means(trend.files(), {"--forecast-means", "3"});
+  const InputsRun last(trend.files(), {});
+  const InputsRun mean_history(flat_files, {});
+  const InputsRun one(trend.files(), {"--forecast-means=1"});
+  for (const InputsRun* r : {&means, &last, &mean_history, &one}) ASSERT_EQ(r->result.status, 0) << r->result.out;
 
   // Projection years: as if every year had the mean weights; history: as read.
   for (const char* code : {"SSBIO-1", "YIELD-1", "BIO_t-1", "BIO_f-1"}) {
@@ -203,7 +204,7 @@ TEST(AdviceInputs, RefusedBeforeAnyTable) {
   for (const Case& k : cases) {
     auto f = k.files;
     if (!k.dwaa.empty()) f["dwaa.txt"] = k.dwaa;
-    const Run run(f, k.args);
+    const InputsRun run(f, k.args);
     EXPECT_EQ(run.result.status, k.status) << k.what << "\n" << run.result.out << run.result.err;
     EXPECT_NE((run.result.out + run.result.err).find(k.message), std::string::npos)
         << k.what << "\n" << run.result.out << run.result.err;
