@@ -4,24 +4,28 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "control/banner.hpp"
 #include "control/command_line.hpp"
 #include "control/control.hpp"
 #include "control/openfiles.hpp"
 #include "control/run_marker.hpp"
+#include "inputs/discard_weights.hpp"
 #include "projection/project.hpp"
 #include "release/release.hpp"
 #include "summary/results.hpp"
 #include "support/fatal.hpp"
 
 int main(int argc, char** argv) {
-  hake::FbarAges fbar;
-  if (const int status = hake::command_line(argc, argv, std::cout, std::cerr, fbar); status >= 0)
+  hake::ProgramOptions options;
+  if (const int status = hake::command_line(argc, argv, std::cout, std::cerr, options);
+      status >= 0)
     return status;
   hake::Console console(std::cin, std::cout);
   hake::RunContext ctx(console);
-  ctx.fbar = fbar;
+  ctx.fbar = options.fbar;
+  ctx.advice = std::move(options.advice);
   hake::RunMarker marker(ctx.dir);
   try {
     console.empty(8);
@@ -29,10 +33,13 @@ int main(int argc, char** argv) {
     console.empty(3);
     // Tools that read the console log learn the ages of the advice tables here.
     if (ctx.fbar.on) console.message(hake::fbar_line(ctx.fbar));
+    for (const auto& line : hake::advice_lines(ctx.advice)) console.message(line);
     marker.start();
     if constexpr (hake::release::kSelectivityListing) hake::open_selectivity_listing(ctx);
     hake::control(ctx);
     hake::check_fbar_ages(ctx.cntrl, ctx.fbar);
+    hake::check_advice_inputs(ctx.cntrl, ctx.advice);
+    hake::read_discard_weights(ctx);
     hake::project(ctx);
     hake::results(ctx);
     if (ctx.files.sel.is_open()) {

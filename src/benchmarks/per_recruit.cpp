@@ -34,6 +34,7 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
   const Statistics& st = ctx.stats;
   const int first = c.age(1, 1);
   const int last = last_age(c);
+  const int forecast_means = ctx.advice.forecast_means;
   if (first < 0 || last - first + 1 > PerRecruitWork::kAges)
     throw std::out_of_range("per-recruit ages outside 0..100");
   work.size_for(first, last);
@@ -79,7 +80,9 @@ void prepare_per_recruit(RunContext& ctx, PerRecruitWork& work) {
             row.w[gi] = previous[g];
           }
         } else {
-          row.w[gi] = st.w(b, g, ap, c.year(YearSlot::kLastData));
+          // The weights of the projection years, as getwaa carries them forward.
+          row.w[gi] = forecast_weight([&](int y) { return st.w(b, g, ap, y); },
+                                      c.year(YearSlot::kLastData), forecast_means);
           previous[g] = row.w[gi];
         }
       }

@@ -1,9 +1,11 @@
-// Usage and release of the program for `--help` and `--version`, and the ages of `--fbar`.
+// Usage and release of the program for `--help` and `--version`, the ages of `--fbar` and the
+// advice inputs `--discard-weights` and `--forecast-means`.
 #include "control/command_line.hpp"
 
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "release/release.hpp"
 #include "support/fatal.hpp"
@@ -20,7 +22,7 @@ const char* release_line() {
 void usage(std::ostream& os) {
   const std::string p = program_name();
   os << "Usage: " << p << " [--help | --version]\n"
-     << "       " << p << " [--fbar A1-A2]\n"
+     << "       " << p << " [--fbar A1-A2 [--discard-weights FILE]] [--forecast-means N]\n"
      << "\n"
      << "Projects one or two stocks from an assessment under the scenarios of a scenario file.\n"
      << (kRelease201
@@ -42,6 +44,14 @@ void usage(std::ostream& os) {
      << "                  DISCW-b.OUT  weight discarded by all fleets\n"
      << "                  CATCH-b.OUT  catch: landed (YIELD) + discarded weight\n"
      << "                A1 and A2 must be ages of every box (for example --fbar 2-6)\n"
+     << "  --discard-weights FILE\n"
+     << "                weigh the discards of DISCW and CATCH with the discard weights at age\n"
+     << "                of FILE (laid out as the weight file's fleet records: box, fleet from\n"
+     << "                1, year, one weight per age; the last assessment year's weights serve\n"
+     << "                every projection year); needs --fbar\n"
+     << "  --forecast-means N\n"
+     << "                every weight of a projection year is the mean of the last N\n"
+     << "                assessment years' weights instead of the last year's\n"
      << "  --help        print this text and exit\n"
      << "  --version     print the release and exit\n";
 }
@@ -65,6 +75,11 @@ bool parse_ages(std::string_view text, FbarAges& fbar) {
   return true;
 }
 
+// A whole number of at least 1, digits only.
+bool whole_count(std::string_view text, int& n) {
+  return whole_age(text, n) && n >= 1;
+}
+
 int refuse(std::ostream& err, const std::string& message) {
   err << program_name() << ": " << message << "\n";
   usage(err);
@@ -74,7 +89,7 @@ int refuse(std::ostream& err, const std::string& message) {
 }  // namespace
 
 int command_line(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                 FbarAges& fbar) {
+                 ProgramOptions& options) {
   if (argc <= 1) return -1;
   const std::string first = argv[1];
   if (argc == 2 && first == "--help") {
@@ -85,24 +100,50 @@ int command_line(int argc, const char* const* argv, std::ostream& out, std::ostr
     out << release_line() << "\n";
     return 0;
   }
-  FbarAges asked;
+  ProgramOptions asked;
+  bool have_discard_weights = false, have_forecast_means = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    std::string value;
-    if (arg == "--fbar") {
-      if (i + 1 >= argc) return refuse(err, "--fbar needs the ages A1-A2 (for example --fbar 2-6)");
+    // Each option takes one value, as "--name VALUE" or "--name=VALUE".
+    std::string name = arg, value;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    } else if (name == "--fbar" || name == "--discard-weights" || name == "--forecast-means") {
+      if (i + 1 >= argc) {
+        if (name == "--fbar")
+          return refuse(err, "--fbar needs the ages A1-A2 (for example --fbar 2-6)");
+        if (name == "--discard-weights")
+          return refuse(err, "--discard-weights needs a file name");
+        return refuse(err, "--forecast-means needs a number of years");
+      }
       value = argv[++i];
-    } else if (arg.rfind("--fbar=", 0) == 0) {
-      value = arg.substr(7);
+    }
+    if (name == "--fbar") {
+      if (asked.fbar.on) return refuse(err, "--fbar is given twice");
+      if (!parse_ages(value, asked.fbar))
+        return refuse(err, "--fbar needs two whole ages A1-A2 with A1 <= A2 (for example "
+                           "--fbar 2-6), not '" + value + "'");
+    } else if (name == "--discard-weights") {
+      if (have_discard_weights) return refuse(err, "--discard-weights is given twice");
+      if (value.empty()) return refuse(err, "--discard-weights needs a file name");
+      asked.advice.discard_weights = value;
+      have_discard_weights = true;
+    } else if (name == "--forecast-means") {
+      if (have_forecast_means) return refuse(err, "--forecast-means is given twice");
+      if (!whole_count(value, asked.advice.forecast_means))
+        return refuse(err, "--forecast-means needs a whole number of years of at least 1, not '" +
+                               value + "'");
+      have_forecast_means = true;
     } else {
       return refuse(err, "unknown argument '" + arg + "'");
     }
-    if (asked.on) return refuse(err, "--fbar is given twice");
-    if (!parse_ages(value, asked))
-      return refuse(err, "--fbar needs two whole ages A1-A2 with A1 <= A2 (for example "
-                         "--fbar 2-6), not '" + value + "'");
   }
-  fbar = asked;
+  // The discarded weight is written only in the advice tables.
+  if (have_discard_weights && !asked.fbar.on)
+    return refuse(err, "--discard-weights needs --fbar (the discarded weight is written only in "
+                       "the advice tables)");
+  options = std::move(asked);
   return -1;
 }
 
@@ -119,6 +160,33 @@ void check_fbar_ages(const Cntrl& cntrl, const FbarAges& fbar) {
                    std::to_string(fbar.last) + " are not all ages of box " + std::to_string(b) +
                    ", which has ages " + std::to_string(young) + " to " + std::to_string(old)});
   }
+}
+
+void check_advice_inputs(const Cntrl& cntrl, const AdviceInputs& advice) {
+  const auto observed = [&](const char* option) {
+    if (cntrl.weight_type == 0)
+      throw Fatal({std::string("ERROR: ") + option + " needs observed weights, but weight type 0",
+                   "       takes every weight from the growth curves"});
+  };
+  if (!advice.discard_weights.empty()) observed("--discard-weights");
+  if (advice.forecast_means > 0) {
+    observed("--forecast-means");
+    const int years = cntrl.year(YearSlot::kLastData);
+    if (advice.forecast_means > years)
+      throw Fatal({"ERROR: --forecast-means " + std::to_string(advice.forecast_means) +
+                   " asks for more years than the " + std::to_string(years) +
+                   " assessment years of the run"});
+  }
+}
+
+std::vector<std::string> advice_lines(const AdviceInputs& advice) {
+  std::vector<std::string> lines;
+  if (!advice.discard_weights.empty())
+    lines.push_back("DISCARD WEIGHTS FROM " + advice.discard_weights);
+  if (advice.forecast_means > 0)
+    lines.push_back("PROJECTION WEIGHTS: MEAN OF THE LAST " + std::to_string(advice.forecast_means) +
+                    " ASSESSMENT YEARS");
+  return lines;
 }
 
 }  // namespace hake

@@ -13,7 +13,8 @@ double fbar_total(const RunContext& ctx, int b, int y, const FbarAges& ages);
 double fbar_landed(const RunContext& ctx, int b, int y, const FbarAges& ages);
 
 // Weight discarded by every fleet of box b in year index y: the catch equation of the yield
-// with each fleet's discarded F and the fleet's weights. A fleet's discarded F is its whole F
+// with each fleet's discarded F and the fleet's weights (its discard weights where the run has
+// them, ctx.advice.discard_w). A fleet's discarded F is its whole F
 // less its landed F; its whole F is its share f*cp/c of the total F in the assessment years,
 // its apical F times its selectivity in the projection years.
 double discarded_weight(const RunContext& ctx, int b, int y);

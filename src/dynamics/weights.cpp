@@ -53,7 +53,8 @@ void getwaa(RunContext& ctx, int y) {
           if (cn.weight_type == 1 && a == plus)
             w = growth_weight(gr, st.plusage(b) + month, w);
           else
-            w = st.w(b, g, a, last_data);
+            w = forecast_weight([&](int yy) { return st.w(b, g, a, yy); }, last_data,
+                                ctx.advice.forecast_means);
         }
       }
     }

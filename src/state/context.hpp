@@ -78,6 +78,24 @@ struct FbarAges {
   int last = 0;
 };
 
+// Inputs of the advice tables and of the forecast beyond the control file, from the command
+// line: discard weights at age (without them a fleet's discards are weighed with its landings
+// weights) and the number of assessment years whose mean weights every projection year takes
+// (0: the last assessment year's, as the weight type says).
+struct AdviceInputs {
+  std::string discard_weights;  // file name as given, relative to the run folder; "" = none
+  int forecast_means = 0;
+  // discard_w(b, g, a, y): y = 1..year(2) as read; year(2) + 1 holds the weights of every
+  // projection year. Created only when a file is given.
+  OffsetArray<double, 4> discard_w;
+};
+
+// What the programs' command line asks for.
+struct ProgramOptions {
+  FbarAges fbar;
+  AdviceInputs advice;
+};
+
 struct RunContext {
   explicit RunContext(Console& c, std::string directory = "") : console(c), dir(std::move(directory)) {}
 
@@ -91,6 +109,7 @@ struct RunContext {
   BenchmarksState bench;
   ProjectionState proj;
   FbarAges fbar;
+  AdviceInputs advice;
 
   // When set (by a checking tool), receives the first line of every group of the control file
   // and of every record of a text input file, in reading order, so findings can name a line.

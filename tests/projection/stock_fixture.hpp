@@ -24,6 +24,8 @@ struct StockFixture {
   // Per fleet, the same in every assessment year: catch and discard fraction at ages 1..4
   // (fleets without an entry catch 80 140 110 150 and discard nothing).
   std::vector<std::vector<double>> catches, discards;
+  // Weights of assessment year y are weights() times (1 + weight_trend * (y - kFirst)).
+  double weight_trend = 0.0;
 
   static constexpr int kFirst = 2001, kLast = 2003;
   static constexpr double kM = 0.2;
@@ -35,6 +37,12 @@ struct StockFixture {
   }
   static std::vector<double> hist_f() { return {0.1, 0.25, 0.3, 0.3}; }
   static std::vector<double> weights() { return {0.2, 0.5, 0.9, 1.4}; }
+  std::vector<double> weights(int year) const {
+    std::vector<double> w = weights();
+    if (weight_trend != 0.0)
+      for (double& x : w) x *= 1.0 + weight_trend * (year - kFirst);
+    return w;
+  }
   // Selectivity of a fleet (taken from the modifiers: no selectivity years).
   static std::vector<double> sel(int g) {
     return g == 1 ? std::vector<double>{0.5, 1, 1, 1} : std::vector<double>{0.2, 0.6, 1, 1};
@@ -86,7 +94,7 @@ struct StockFixture {
       }
       for (int g = 0; g <= fleets; ++g)
         for (int y = kFirst; y <= kLast; ++y)
-          waa << ' ' << b << ' ' << g << ' ' << y << join(weights()) << '\n';
+          waa << ' ' << b << ' ' << g << ' ' << y << join(weights(y)) << '\n';
       for (int g = 1; g <= fleets; ++g) {
         for (int y = kFirst; y <= kLast; ++y) {
           const auto i = static_cast<std::size_t>(g - 1);
