@@ -1,0 +1,152 @@
+// The values no input can hold (negative numbers, F, catches or M, fractions outside 0-1), held
+// against their bounds in one place so that every such error reads alike and says what the
+// program would do with the value, since its readers take these values without a word.
+#include "check/checker.hpp"
+
+namespace hake::check::detail {
+
+namespace {
+
+bool within(Bound bound, double v) {
+  switch (bound) {
+    case Bound::NotNegative:
+      return v >= 0.0;
+    case Bound::Positive:
+      return v > 0.0;
+    case Bound::Fraction:
+      return v >= 0.0 && v <= 1.0;
+  }
+  return true;
+}
+
+const char* what_is_wrong(Bound bound, double v) {
+  if (bound == Bound::Fraction) return "outside 0-1";
+  return v < 0.0 ? "negative" : "not above 0";
+}
+
+std::string cell(const Place& p) {
+  std::string s = "box " + std::to_string(p.box);
+  if (p.fleet >= 0) s += ", fleet " + std::to_string(p.fleet);
+  if (p.year > 0) s += ", year " + std::to_string(p.year);
+  return s;
+}
+
+}  // namespace
+
+bool Checker::holds(Tally& t, const Quantity& q, const Place& p, int age, double v,
+                    const std::string& program) {
+  if (within(q.bound, v)) return true;
+  t.add({p.file, p.line, Severity::Error,
+         std::string(q.name) + " " + num(v) + " at age " + std::to_string(age) + " (" + cell(p) +
+             ") is " + what_is_wrong(q.bound, v) + "; " + program});
+  return false;
+}
+
+void Checker::flush_values(Tally& t) {
+  if (t.any && t.more > 0)
+    t.first.message += " (" + plural(t.more, "more such value") + " in this file)";
+  if (t.any) report_.findings.push_back(std::move(t.first));
+  t = Tally{};
+}
+
+void Checker::check_values() {
+  check_stock_values(InputFile::Abundance, kAbundance);
+  check_stock_values(InputFile::FishingMortality, kFishing);
+  check_catch_values();
+  check_discard_values();
+  check_age_vector_values(InputFile::NaturalMortality, kNatural,
+                          "the program takes it as read, and natural deaths then add fish");
+  if (needed(InputFile::Transfer))
+    check_age_vector_values(InputFile::Transfer, kTransfer,
+                            "the program takes it as read as the share of the fish that move");
+}
+
+std::string Checker::f_use(int y) const {
+  const Cntrl& c = ctx_.cntrl;
+  const bool projected = c.sel_type(1) >= 1 ? y >= c.sel_type(1) && y <= c.sel_type(2)
+                                            : y == c.year(2);
+  return projected ? "the program takes it as read, and the projection's F at age comes from it"
+                   : "the program takes it as read into that year's partial Fs and yield";
+}
+
+void Checker::check_stock_values(InputFile which, const Quantity& q) {
+  const Cntrl& c = ctx_.cntrl;
+  if (!usable(which)) return;
+  const bool numbers = which == InputFile::Abundance;
+  const FileSetting& setting = numbers ? c.n_file : c.f_file;
+  const auto& x = numbers ? ctx_.stats.n : ctx_.stats.f;
+  Tally t;
+  for (int b = 1; b <= c.n_box; ++b)
+    for (int y = 1; y <= c.year(2); ++y) {
+      const Place p{shown(setting), record_line(which, b, 0, y), b, -1, calendar(y)};
+      const std::string program =
+          !numbers ? f_use(y)
+          : y == c.year(2) ? "the program projects from it as read"
+                           : "the program takes it as read into that year's spawning stock and "
+                             "biomass";
+      for (int a = c.age(1, b); a <= c.age(2, b); ++a) holds(t, q, p, a, x(b, a, y), program);
+    }
+  flush_values(t);
+}
+
+// The reader turns a negative catch into the floor of a zero catch, so the values checked are
+// those of the file: the text reader's recording, or the binary record itself.
+void Checker::check_catch_values() {
+  const Cntrl& c = ctx_.cntrl;
+  if (!usable(InputFile::Catches)) return;
+  const std::string program = "the program reads it as 0.1, as it reads a zero catch";
+  Tally t;
+  if (file_kind(c.c_file.kind) == FileKind::Binary) {
+    const ResultsRecord rec(ctx_, c.c_file, 1, BinaryValues::kNanAllowed);
+    for (int b = 1; b <= c.n_box; ++b)
+      for (int y = 1; y <= c.year(2); ++y)
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+          if (!std::isnan(rec(b, a, y)))
+            holds(t, kCatch, Place{shown(c.c_file), 0, b, 1, calendar(y)}, a, rec(b, a, y), program);
+    flush_values(t);
+    return;
+  }
+  // Each record's items: box, fleet, year, then one value per age.
+  const TextRecording& rec = ctx_.inputs.text[static_cast<std::size_t>(InputFile::Catches)];
+  std::size_t k = 0;
+  for (int b = 1; b <= c.n_box; ++b)
+    for (int g = 1; g <= c.n_gears(b); ++g)
+      for (int y = 1; y <= c.year(2); ++y) {
+        k += 3;
+        const Place p{shown(c.c_file), record_line(InputFile::Catches, b, g, y), b, g, calendar(y)};
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a, ++k)
+          if (k < rec.values.size() && rec.stored[k] != 0) holds(t, kCatch, p, a, rec.values[k], program);
+      }
+  flush_values(t);
+}
+
+void Checker::check_discard_values() {
+  const Cntrl& c = ctx_.cntrl;
+  if (!usable(InputFile::Discards)) return;
+  Tally t;
+  for (int b = 1; b <= c.n_box; ++b)
+    for (int g = 1; g <= c.n_gears(b); ++g)
+      for (int y = 1; y <= c.year(2); ++y) {
+        const Place p{shown(c.d_file), record_line(InputFile::Discards, b, g, y), b, g, calendar(y)};
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+          holds(t, kDiscard, p, a, 1.0 - ctx_.stats.landed_fraction(b, g, a, y),
+                "the program takes it as read, and the fleet lands the rest of its catch");
+      }
+  flush_values(t);
+}
+
+void Checker::check_age_vector_values(InputFile which, const Quantity& q, const std::string& program) {
+  const Cntrl& c = ctx_.cntrl;
+  if (!usable(which)) return;
+  const bool natural = which == InputFile::NaturalMortality;
+  const FileSetting& setting = natural ? c.m_file : c.t_file;
+  Tally t;
+  for (int b = 1; b <= c.n_box; ++b) {
+    const Place p{shown(setting), record_line(which, b, 0, 0), b};
+    for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+      holds(t, q, p, a, natural ? ctx_.stats.m(b, a) : ctx_.stats.t(b, a), program);
+  }
+  flush_values(t);
+}
+
+}  // namespace hake::check::detail
