@@ -128,9 +128,11 @@ void Checker::check_discard_values() {
     for (int g = 1; g <= c.n_gears(b); ++g)
       for (int y = 1; y <= c.year(2); ++y) {
         const Place p{shown(c.d_file), record_line(InputFile::Discards, b, g, y), b, g, calendar(y)};
-        for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-          holds(t, kDiscard, p, a, 1.0 - ctx_.stats.landed_fraction(b, g, a, y),
-                "the program takes it as read, and the fleet lands the rest of its catch");
+        for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
+          const double landed = ctx_.stats.landed_fraction(b, g, a, y);
+          holds(t, kDiscard, p, a, 1.0 - landed,
+                "the program takes it as read: the fleet lands " + num(landed) + " of its catch");
+        }
       }
   flush_values(t);
 }
