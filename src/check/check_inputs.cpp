@@ -156,7 +156,7 @@ void Checker::check_weights() {
             noted = true;
             continue;
           }
-          holds(impossible, kWeight, p, a, v,
+          check_bounds(impossible, kWeight, p, a, v,
                 std::string("the program takes it as read into ") +
                     (g == 0 ? "the spawning stock" : "the fleet's yield"));
         }

@@ -33,13 +33,12 @@ std::string cell(const Place& p) {
 
 }  // namespace
 
-bool Checker::holds(Tally& t, const Quantity& q, const Place& p, int age, double v,
+void Checker::check_bounds(Tally& t, const Quantity& q, const Place& p, int age, double v,
                     const std::string& program) {
-  if (within(q.bound, v)) return true;
+  if (within(q.bound, v)) return;
   t.add({p.file, p.line, Severity::Error,
          std::string(q.name) + " " + num(v) + " at age " + std::to_string(age) + " (" + cell(p) +
              ") is " + what_is_wrong(q.bound, v) + "; " + program});
-  return false;
 }
 
 void Checker::flush_values(Tally& t) {
@@ -84,7 +83,7 @@ void Checker::check_stock_values(InputFile which, const Quantity& q) {
           : y == c.year(2) ? "the program projects from it as read"
                            : "the program takes it as read into that year's spawning stock and "
                              "biomass";
-      for (int a = c.age(1, b); a <= c.age(2, b); ++a) holds(t, q, p, a, x(b, a, y), program);
+      for (int a = c.age(1, b); a <= c.age(2, b); ++a) check_bounds(t, q, p, a, x(b, a, y), program);
     }
   flush_values(t);
 }
@@ -102,7 +101,7 @@ void Checker::check_catch_values() {
       for (int y = 1; y <= c.year(2); ++y)
         for (int a = c.age(1, b); a <= c.age(2, b); ++a)
           if (!std::isnan(rec(b, a, y)))
-            holds(t, kCatch, Place{shown(c.c_file), 0, b, 1, calendar(y)}, a, rec(b, a, y), program);
+            check_bounds(t, kCatch, Place{shown(c.c_file), 0, b, 1, calendar(y)}, a, rec(b, a, y), program);
     flush_values(t);
     return;
   }
@@ -115,7 +114,7 @@ void Checker::check_catch_values() {
         k += 3;
         const Place p{shown(c.c_file), record_line(InputFile::Catches, b, g, y), b, g, calendar(y)};
         for (int a = c.age(1, b); a <= c.age(2, b); ++a, ++k)
-          if (k < rec.values.size() && rec.stored[k] != 0) holds(t, kCatch, p, a, rec.values[k], program);
+          if (k < rec.values.size() && rec.stored[k] != 0) check_bounds(t, kCatch, p, a, rec.values[k], program);
       }
   flush_values(t);
 }
@@ -130,7 +129,7 @@ void Checker::check_discard_values() {
         const Place p{shown(c.d_file), record_line(InputFile::Discards, b, g, y), b, g, calendar(y)};
         for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
           const double landed = ctx_.stats.landed_fraction(b, g, a, y);
-          holds(t, kDiscard, p, a, 1.0 - landed,
+          check_bounds(t, kDiscard, p, a, 1.0 - landed,
                 "the program takes it as read: the fleet lands " + num(landed) + " of its catch");
         }
       }
@@ -146,7 +145,7 @@ void Checker::check_age_vector_values(InputFile which, const Quantity& q, const 
   for (int b = 1; b <= c.n_box; ++b) {
     const Place p{shown(setting), record_line(which, b, 0, 0), b};
     for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-      holds(t, q, p, a, natural ? ctx_.stats.m(b, a) : ctx_.stats.t(b, a), program);
+      check_bounds(t, q, p, a, natural ? ctx_.stats.m(b, a) : ctx_.stats.t(b, a), program);
   }
   flush_values(t);
 }

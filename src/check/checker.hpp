@@ -144,9 +144,9 @@ class Checker {
 
   // The one place input values are held against their bounds, so that every such finding reads
   // "QUANTITY VALUE at age A (box, fleet, year) is negative | not above 0 | outside 0-1; what
-  // the program does with it". A value outside goes to `t` as an error; true when within.
-  bool holds(Tally& t, const Quantity& q, const Place& p, int age, double v,
-             const std::string& program);
+  // the program does with it". A value outside goes to `t` as an error.
+  void check_bounds(Tally& t, const Quantity& q, const Place& p, int age, double v,
+                    const std::string& program);
   // The first value outside of a quantity, with the count of the others in its file.
   void flush_values(Tally& t);
 
