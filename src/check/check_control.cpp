@@ -81,7 +81,7 @@ bool Checker::check_settings() {
     const Place p{ctl, group_line(box_group(b, 2)), b};
     for (int a = c.age(1, b); a <= c.age(2, b); ++a)
       check_bounds(maturity, kMaturity, p, a, c.maturity(b, a),
-            "the program takes it as read into the spawning stock");
+                   "the program takes it as read into the spawning stock");
   }
   flush_values(maturity);
   return sizes_ok;

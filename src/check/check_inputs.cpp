@@ -148,8 +148,7 @@ void Checker::check_weights() {
           if (v == 0.0 && g == 0 && folded_maturity(b)) {
             if (!noted)
               folded.add({file, p.line, Severity::Note,
-                          "weight 0 at age " + std::to_string(a) + " (box " + std::to_string(b) +
-                              ", fleet 0, year " + std::to_string(p.year) +
+                          "weight 0 at age " + std::to_string(a) + " (" + cell(p) +
                               ") with a maturity of 1 at every age in the control file: taken "
                               "as each year's maturity folded into the spawning-stock weights, "
                               "where 0 means that no fish of that age are mature"});
@@ -157,16 +156,15 @@ void Checker::check_weights() {
             continue;
           }
           check_bounds(impossible, kWeight, p, a, v,
-                std::string("the program takes it as read into ") +
-                    (g == 0 ? "the spawning stock" : "the fleet's yield"));
+                       std::string("the program takes it as read into ") +
+                           (g == 0 ? "the spawning stock" : "the fleet's yield"));
         }
         const int pa = c.age(2, b);
         if (pa > c.age(1, b) && w(b, g, pa, y) > 0.0 && w(b, g, pa, y) < w(b, g, pa - 1, y))
           plus.add({file, p.line, Severity::Warning,
                     "plus-group weight " + num(w(b, g, pa, y)) + " at age " + std::to_string(pa) +
                         " is below the weight " + num(w(b, g, pa - 1, y)) + " at age " +
-                        std::to_string(pa - 1) + " (box " + std::to_string(b) + ", fleet " +
-                        std::to_string(g) + ", year " + std::to_string(p.year) +
+                        std::to_string(pa - 1) + " (" + cell(p) +
                         "); the plus group holds that age and all older fish, so its mean "
                         "weight is normally the larger: check the ages of the columns"});
       }

@@ -24,14 +24,15 @@ const char* what_is_wrong(Bound bound, double v) {
   return v < 0.0 ? "negative" : "not above 0";
 }
 
+}  // namespace
+
 std::string cell(const Place& p) {
-  std::string s = "box " + std::to_string(p.box);
+  std::string s = p.record > 0 ? "record " + std::to_string(p.record) + ", " : std::string();
+  s += "box " + std::to_string(p.box);
   if (p.fleet >= 0) s += ", fleet " + std::to_string(p.fleet);
   if (p.year > 0) s += ", year " + std::to_string(p.year);
   return s;
 }
-
-}  // namespace
 
 void Checker::check_bounds(Tally& t, const Quantity& q, const Place& p, int age, double v,
                     const std::string& program) {
@@ -53,19 +54,62 @@ void Checker::check_values() {
   check_stock_values(InputFile::FishingMortality, kFishing);
   check_catch_values();
   check_discard_values();
-  check_age_vector_values(InputFile::NaturalMortality, kNatural,
-                          "the program takes it as read, and natural deaths then add fish");
-  if (needed(InputFile::Transfer))
-    check_age_vector_values(InputFile::Transfer, kTransfer,
-                            "the program takes it as read as the share of the fish that move");
+  check_age_vector_values(InputFile::NaturalMortality, kNatural);
+  if (needed(InputFile::Transfer)) check_age_vector_values(InputFile::Transfer, kTransfer);
 }
 
-std::string Checker::f_use(int y) const {
+std::string Checker::use_of(InputFile which, int y) const {
   const Cntrl& c = ctx_.cntrl;
-  const bool projected = c.sel_type(1) >= 1 ? y >= c.sel_type(1) && y <= c.sel_type(2)
-                                            : y == c.year(2);
-  return projected ? "the program takes it as read, and the projection's F at age comes from it"
-                   : "the program takes it as read into that year's partial Fs and yield";
+  switch (which) {
+    case InputFile::Abundance:
+      return y == c.year(2) ? "the program projects from it as read"
+                            : "the program takes it as read into that year's spawning stock and "
+                              "biomass";
+    case InputFile::FishingMortality: {
+      const bool projected = c.sel_type(1) >= 1 ? y >= c.sel_type(1) && y <= c.sel_type(2)
+                                                : y == c.year(2);
+      return projected
+                 ? "the program takes it as read, and the projection's F at age comes from it"
+                 : "the program takes it as read into that year's partial Fs and yield";
+    }
+    case InputFile::Catches:
+      return "the program reads it as 0.1, as it reads a zero catch";
+    case InputFile::NaturalMortality:
+      return "the program takes it as read, and natural deaths then add fish";
+    case InputFile::Transfer:
+      return "the program takes it as read as the share of the fish that move";
+    default:
+      return "the program takes it as read";
+  }
+}
+
+// Run r reads record r of a binary results file, so every record that the runs read is checked;
+// M and transfer coefficients are taken from the last assessment year alone.
+void Checker::check_binary_values(InputFile which, const Quantity& q, const FileSetting& setting) {
+  const Cntrl& c = ctx_.cntrl;
+  const bool catches = which == InputFile::Catches;
+  const bool last_year_only = which == InputFile::NaturalMortality || which == InputFile::Transfer;
+  const std::int64_t length = 4 * results_record_values(c);
+  std::error_code ec;
+  const auto size = static_cast<std::int64_t>(fs::file_size(ctx_.path(setting.name), ec));
+  if (ec || length <= 0) return;
+  const int records = static_cast<int>(std::min<std::int64_t>(c.n_loops, size / length));
+  Tally t;
+  try {
+    for (int r = 1; r <= records; ++r) {
+      const ResultsRecord rec(ctx_, setting, r,
+                              catches ? BinaryValues::kNanAllowed : BinaryValues::kFiniteOnly);
+      for (int b = 1; b <= c.n_box; ++b)
+        for (int y = last_year_only ? c.year(2) : 1; y <= c.year(2); ++y) {
+          const Place p{shown(setting), 0, b, catches ? 1 : -1, last_year_only ? 0 : calendar(y), r};
+          for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+            if (!std::isnan(rec(b, a, y))) check_bounds(t, q, p, a, rec(b, a, y), use_of(which, y));
+        }
+    }
+  } catch (const Fatal& e) {
+    error(shown(setting), 0, message_text(e));
+  }
+  flush_values(t);
 }
 
 void Checker::check_stock_values(InputFile which, const Quantity& q) {
@@ -73,40 +117,29 @@ void Checker::check_stock_values(InputFile which, const Quantity& q) {
   if (!usable(which)) return;
   const bool numbers = which == InputFile::Abundance;
   const FileSetting& setting = numbers ? c.n_file : c.f_file;
+  if (file_kind(setting.kind) == FileKind::Binary) return check_binary_values(which, q, setting);
   const auto& x = numbers ? ctx_.stats.n : ctx_.stats.f;
   Tally t;
   for (int b = 1; b <= c.n_box; ++b)
     for (int y = 1; y <= c.year(2); ++y) {
       const Place p{shown(setting), record_line(which, b, 0, y), b, -1, calendar(y)};
-      const std::string program =
-          !numbers ? f_use(y)
-          : y == c.year(2) ? "the program projects from it as read"
-                           : "the program takes it as read into that year's spawning stock and "
-                             "biomass";
+      const std::string program = use_of(which, y);
       for (int a = c.age(1, b); a <= c.age(2, b); ++a) check_bounds(t, q, p, a, x(b, a, y), program);
     }
   flush_values(t);
 }
 
 // The reader turns a negative catch into the floor of a zero catch, so the values checked are
-// those of the file: the text reader's recording, or the binary record itself.
+// those of the file: the text reader's recording, or the binary records themselves.
 void Checker::check_catch_values() {
   const Cntrl& c = ctx_.cntrl;
   if (!usable(InputFile::Catches)) return;
-  const std::string program = "the program reads it as 0.1, as it reads a zero catch";
-  Tally t;
-  if (file_kind(c.c_file.kind) == FileKind::Binary) {
-    const ResultsRecord rec(ctx_, c.c_file, 1, BinaryValues::kNanAllowed);
-    for (int b = 1; b <= c.n_box; ++b)
-      for (int y = 1; y <= c.year(2); ++y)
-        for (int a = c.age(1, b); a <= c.age(2, b); ++a)
-          if (!std::isnan(rec(b, a, y)))
-            check_bounds(t, kCatch, Place{shown(c.c_file), 0, b, 1, calendar(y)}, a, rec(b, a, y), program);
-    flush_values(t);
-    return;
-  }
+  if (file_kind(c.c_file.kind) == FileKind::Binary)
+    return check_binary_values(InputFile::Catches, kCatch, c.c_file);
+  const std::string program = use_of(InputFile::Catches, 0);
   // Each record's items: box, fleet, year, then one value per age.
   const TextRecording& rec = ctx_.inputs.text[static_cast<std::size_t>(InputFile::Catches)];
+  Tally t;
   std::size_t k = 0;
   for (int b = 1; b <= c.n_box; ++b)
     for (int g = 1; g <= c.n_gears(b); ++g)
@@ -114,7 +147,8 @@ void Checker::check_catch_values() {
         k += 3;
         const Place p{shown(c.c_file), record_line(InputFile::Catches, b, g, y), b, g, calendar(y)};
         for (int a = c.age(1, b); a <= c.age(2, b); ++a, ++k)
-          if (k < rec.values.size() && rec.stored[k] != 0) check_bounds(t, kCatch, p, a, rec.values[k], program);
+          if (k < rec.values.size() && rec.stored[k] != 0)
+            check_bounds(t, kCatch, p, a, rec.values[k], program);
       }
   flush_values(t);
 }
@@ -130,17 +164,20 @@ void Checker::check_discard_values() {
         for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
           const double landed = ctx_.stats.landed_fraction(b, g, a, y);
           check_bounds(t, kDiscard, p, a, 1.0 - landed,
-                "the program takes it as read: the fleet lands " + num(landed) + " of its catch");
+                       "the program takes it as read: the fleet lands " + num(landed) +
+                           " of its catch");
         }
       }
   flush_values(t);
 }
 
-void Checker::check_age_vector_values(InputFile which, const Quantity& q, const std::string& program) {
+void Checker::check_age_vector_values(InputFile which, const Quantity& q) {
   const Cntrl& c = ctx_.cntrl;
   if (!usable(which)) return;
   const bool natural = which == InputFile::NaturalMortality;
   const FileSetting& setting = natural ? c.m_file : c.t_file;
+  if (file_kind(setting.kind) == FileKind::Binary) return check_binary_values(which, q, setting);
+  const std::string program = use_of(which, 0);
   Tally t;
   for (int b = 1; b <= c.n_box; ++b) {
     const Place p{shown(setting), record_line(which, b, 0, 0), b};

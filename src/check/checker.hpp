@@ -85,15 +85,19 @@ inline constexpr Quantity kMaturity{"maturity", Bound::Fraction};
 inline constexpr Quantity kDiscard{"discard fraction", Bound::Fraction};
 inline constexpr Quantity kTransfer{"transfer coefficient", Bound::Fraction};
 
-// Where a value sits: its file and line, its box, fleet (-1 where the file has no fleets) and
-// calendar year (0 where the file has no years).
+// Where a value sits: its file and line, its box, fleet (-1 where the file has no fleets),
+// calendar year (0 where the file has no years) and, in a binary results file, its record.
 struct Place {
   std::string file;
   int line = 0;
   int box = 0;
   int fleet = -1;
   int year = 0;
+  int record = 0;
 };
+
+// "box 1, fleet 2, year 2001", as much of it as the place has.
+std::string cell(const Place& p);
 
 // Gathers findings of one kind over many records and reports the first with a count of the rest.
 struct Tally {
@@ -223,12 +227,13 @@ class Checker {
 
   // Numbers, F, catches, M, transfer coefficients and discard fractions against their bounds.
   void check_values();
+  void check_binary_values(InputFile which, const Quantity& q, const FileSetting& setting);
   void check_stock_values(InputFile which, const Quantity& q);
   void check_catch_values();
-  void check_age_vector_values(InputFile which, const Quantity& q, const std::string& program);
+  void check_age_vector_values(InputFile which, const Quantity& q);
   void check_discard_values();
-  // What the program does with an impossible F of year index y.
-  std::string f_use(int y) const;
+  // What the program does with an impossible value of the file in year index y.
+  std::string use_of(InputFile which, int y) const;
 
   void check_weights();
 

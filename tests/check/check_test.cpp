@@ -432,21 +432,22 @@ TEST_P(ImpossibleValue, IsAnErrorSayingWhatTheProgramDoes) {
 INSTANTIATE_TEST_SUITE_P(Table, ImpossibleValue, ::testing::ValuesIn(kValueCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Values from a binary results file have no line; the error still names the cell.
-TEST(ImpossibleValues, InABinaryFileNamesTheCell) {
+// Run r reads record r of a binary results file: a value of a bootstrap run's record is checked
+// too. Binary files have no lines; the error names the record and the cell.
+TEST(ImpossibleValues, InABinaryFileNamesTheRecordAndCell) {
   Files f = clean_run();
   f["mini.ctl"] = set_line(f["mini.ctl"], 23, "1 naa.bin");
   std::string bytes = binary_abundance(3);
   const float minus_one = -1.0f;
-  std::memcpy(&bytes[4 * (3 * 2 + 1)], &minus_one, 4);  // age 3, year 2001 of the first record
+  std::memcpy(&bytes[4 * (9 + 3 * 2 + 1)], &minus_one, 4);  // record 2: age 3, year 2001
   f["naa.bin"] = bytes;
   ScratchDir s("check", kProgram);
   s.write(f);
   const Report r = hake::check::check_run(run_folder(s));
   EXPECT_EQ(lines_of(r, s, Severity::Error),
-            std::vector<std::string>{"naa.bin: error: abundance -1 at age 3 (box 1, year 2001) is "
-                                     "negative; the program takes it as read into that year's "
-                                     "spawning stock and biomass"})
+            std::vector<std::string>{"naa.bin: error: abundance -1 at age 3 (record 2, box 1, year "
+                                     "2001) is negative; the program takes it as read into that "
+                                     "year's spawning stock and biomass"})
       << describe(r);
 }
 
