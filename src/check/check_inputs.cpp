@@ -122,12 +122,16 @@ void Checker::check_binary_size(const FileInfo& info, const FileSetting& setting
                 " bytes; check the years, ages and boxes of the control file against the file");
 }
 
+const FileSetting& Checker::setting_of(InputFile f) const {
+  for (const FileInfo& info : kFiles)
+    if (info.which == f) return ctx_.cntrl.*info.setting;
+  return ctx_.cntrl.q_file;  // every input file is in the table
+}
+
 bool Checker::usable(InputFile f) const {
   const auto it = ok_.find(f);
   if (it == ok_.end() || !it->second) return false;
-  for (const FileInfo& info : kFiles)
-    if (info.which == f) return file_kind((ctx_.cntrl.*info.setting).kind) != FileKind::None;
-  return false;
+  return file_kind(setting_of(f).kind) != FileKind::None;
 }
 
 void Checker::check_weights() {

@@ -115,9 +115,9 @@ void Checker::check_binary_values(InputFile which, const Quantity& q, const File
 void Checker::check_stock_values(InputFile which, const Quantity& q) {
   const Cntrl& c = ctx_.cntrl;
   if (!usable(which)) return;
-  const bool numbers = which == InputFile::Abundance;
-  const FileSetting& setting = numbers ? c.n_file : c.f_file;
+  const FileSetting& setting = setting_of(which);
   if (file_kind(setting.kind) == FileKind::Binary) return check_binary_values(which, q, setting);
+  const bool numbers = which == InputFile::Abundance;
   const auto& x = numbers ? ctx_.stats.n : ctx_.stats.f;
   Tally t;
   for (int b = 1; b <= c.n_box; ++b)
@@ -174,9 +174,9 @@ void Checker::check_discard_values() {
 void Checker::check_age_vector_values(InputFile which, const Quantity& q) {
   const Cntrl& c = ctx_.cntrl;
   if (!usable(which)) return;
-  const bool natural = which == InputFile::NaturalMortality;
-  const FileSetting& setting = natural ? c.m_file : c.t_file;
+  const FileSetting& setting = setting_of(which);
   if (file_kind(setting.kind) == FileKind::Binary) return check_binary_values(which, q, setting);
+  const bool natural = which == InputFile::NaturalMortality;
   const std::string program = use_of(which, 0);
   Tally t;
   for (int b = 1; b <= c.n_box; ++b) {

@@ -223,6 +223,9 @@ class Checker {
 
   void check_binary_size(const FileInfo& info, const FileSetting& setting);
 
+  // The control file's setting of an input file.
+  const FileSetting& setting_of(InputFile f) const;
+
   bool usable(InputFile f) const;
 
   // Numbers, F, catches, M, transfer coefficients and discard fractions against their bounds.
