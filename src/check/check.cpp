@@ -51,11 +51,11 @@ void Checker::run_checks() {
   if (!sizes_ok) return;
   allocation(ctx_.cntrl, ctx_.stats);
   read_files();
+  check_values();
   check_weights();
   check_catch_equation();
   check_selectivity_catches();
-  check_discards();
-  check_age_vectors();
+  check_natural_mortality_zero();
   check_spawner_recruit();
   check_scenarios();
 }

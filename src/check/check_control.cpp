@@ -76,21 +76,14 @@ bool Checker::check_settings() {
     error(ctl, group_line(13), "the first recruitment year is after the last");
   if (c.ssb_year(2) < c.ssb_year(1))
     error(ctl, group_line(13), "the first spawning-stock year is after the last");
+  Tally maturity;
   for (int b = 1; b <= c.n_box; ++b) {
-    int bad = 0, first = -1;
-    for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
-      const double v = c.maturity(b, a);
-      if (!(v >= 0.0 && v <= 1.0)) {
-        if (bad++ == 0) first = a;
-      }
-    }
-    if (bad > 0)
-      error(ctl, group_line(box_group(b, 2)),
-            "maturity at age " + std::to_string(first) + " of box " + std::to_string(b) + " is " +
-                num(c.maturity(b, first)) + (bad > 1 ? " (" + plural(bad, "age") + " in all)" : "") +
-                "; maturity is the fraction of the fish of that age that spawn: give a value "
-                "from 0 to 1");
+    const Place p{ctl, group_line(box_group(b, 2)), b};
+    for (int a = c.age(1, b); a <= c.age(2, b); ++a)
+      check_bounds(maturity, kMaturity, p, a, c.maturity(b, a),
+                   "the program takes it as read into the spawning stock");
   }
+  flush_values(maturity);
   return sizes_ok;
 }
 

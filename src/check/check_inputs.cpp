@@ -44,6 +44,8 @@ bool Checker::needed(InputFile f) const {
 }
 
 void Checker::read_files() {
+  // Recorded, the text readings keep each value as the file gives it, before any floor.
+  ctx_.inputs.reuse_text = true;
   for (const FileInfo& info : kFiles) {
     if (!needed(info.which)) continue;
     const FileSetting& setting = ctx_.cntrl.*info.setting;
@@ -120,12 +122,16 @@ void Checker::check_binary_size(const FileInfo& info, const FileSetting& setting
                 " bytes; check the years, ages and boxes of the control file against the file");
 }
 
+const FileSetting& Checker::setting_of(InputFile f) const {
+  for (const FileInfo& info : kFiles)
+    if (info.which == f) return ctx_.cntrl.*info.setting;
+  return ctx_.cntrl.q_file;  // every input file is in the table
+}
+
 bool Checker::usable(InputFile f) const {
   const auto it = ok_.find(f);
   if (it == ok_.end() || !it->second) return false;
-  for (const FileInfo& info : kFiles)
-    if (info.which == f) return file_kind((ctx_.cntrl.*info.setting).kind) != FileKind::None;
-  return false;
+  return file_kind(setting_of(f).kind) != FileKind::None;
 }
 
 void Checker::check_weights() {
@@ -133,105 +139,56 @@ void Checker::check_weights() {
   const auto& w = ctx_.stats.w;
   if (!usable(InputFile::Weights) || c.weight_type == 0) return;
   const std::string file = shown(c.w_file);
-  Tally negative, zero, folded, plus;
+  Tally impossible, folded, plus;
   for (int b = 1; b <= c.n_box; ++b)
     for (int g = 0; g <= c.n_gears(b); ++g)
       for (int y = 1; y <= c.year(2); ++y) {
-        const int line = record_line(InputFile::Weights, b, g, y);
-        const std::string rec = "box " + std::to_string(b) + ", fleet " + std::to_string(g) +
-                                ", year " + std::to_string(calendar(y));
+        const Place p{file, record_line(InputFile::Weights, b, g, y), b, g, calendar(y)};
+        bool noted = false;
         for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
           const double v = w(b, g, a, y);
-          if (v < 0.0 || std::isnan(v)) {
-            negative.add({file, line, Severity::Error,
-                          "weight " + num(v) + " at age " + std::to_string(a) + " (" + rec +
-                              "); weights are the mean weight of one fish: give a positive value"});
-            break;
-          }
+          // The spawning-stock weight of an age that does not spawn is not used.
+          if (g == 0 && c.maturity(b, a) == 0.0) continue;
           if (v == 0.0 && g == 0 && folded_maturity(b)) {
-            folded.add({file, line, Severity::Note,
-                        "weight 0 at age " + std::to_string(a) + " (" + rec +
-                            ") with a maturity of 1 at every age in the control file: taken "
-                            "as each year's maturity folded into the spawning-stock weights, "
-                            "where 0 means that no fish of that age are mature"});
-            break;
+            if (!noted)
+              folded.add({file, p.line, Severity::Note,
+                          "weight 0 at age " + std::to_string(a) + " (" + cell(p) +
+                              ") with a maturity of 1 at every age in the control file: taken "
+                              "as each year's maturity folded into the spawning-stock weights, "
+                              "where 0 means that no fish of that age are mature"});
+            noted = true;
+            continue;
           }
-          if (v == 0.0) {
-            zero.add({file, line, Severity::Warning,
-                      "weight 0 at age " + std::to_string(a) + " (" + rec + "): fish of that age " +
-                          (g == 0 ? "add nothing to the spawning stock"
-                                  : "add nothing to the yield of the fleet") +
-                          "; give the mean weight if they are present"});
-            break;
-          }
+          check_bounds(impossible, kWeight, p, a, v,
+                       std::string("the program takes it as read into ") +
+                           (g == 0 ? "the spawning stock" : "the fleet's yield"));
         }
         const int pa = c.age(2, b);
         if (pa > c.age(1, b) && w(b, g, pa, y) > 0.0 && w(b, g, pa, y) < w(b, g, pa - 1, y))
-          plus.add({file, line, Severity::Warning,
+          plus.add({file, p.line, Severity::Warning,
                     "plus-group weight " + num(w(b, g, pa, y)) + " at age " + std::to_string(pa) +
                         " is below the weight " + num(w(b, g, pa - 1, y)) + " at age " +
-                        std::to_string(pa - 1) + " (" + rec +
+                        std::to_string(pa - 1) + " (" + cell(p) +
                         "); the plus group holds that age and all older fish, so its mean "
                         "weight is normally the larger: check the ages of the columns"});
       }
-  flush(negative, "with a negative weight");
-  flush(zero, "with a zero weight");
+  flush_values(impossible);
   flush(folded, "with a zero spawning-stock weight");
   flush(plus, "with the plus group lighter than the age before");
 }
 
-void Checker::check_age_vectors() {
+void Checker::check_natural_mortality_zero() {
   const Cntrl& c = ctx_.cntrl;
-  if (usable(InputFile::NaturalMortality) && file_kind(c.m_file.kind) == FileKind::Text) {
-    for (int b = 1; b <= c.n_box; ++b)
-      for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
-        const double v = ctx_.stats.m(b, a);
-        if (v > 0.0) continue;
-        const int line = record_line(InputFile::NaturalMortality, b, 0, 0);
-        const std::string text = "natural mortality " + num(v) + " at age " + std::to_string(a) +
-                                 " of box " + std::to_string(b);
-        if (v == 0.0)
-          warning(shown(c.m_file), line,
-                  text + ": no fish die of natural causes at that age; give M per year (0.2 is "
-                         "a common value)");
-        else
-          error(shown(c.m_file), line, text + ": M is a rate per year and cannot be negative");
-        break;
-      }
-  }
-  if (needed(InputFile::Transfer) && usable(InputFile::Transfer)) {
-    for (int b = 1; b <= c.n_box; ++b)
-      for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
-        const double v = ctx_.stats.t(b, a);
-        if (v >= 0.0 && v <= 1.0) continue;
-        error(shown(c.t_file), record_line(InputFile::Transfer, b, 0, 0),
-              "transfer coefficient " + num(v) + " at age " + std::to_string(a) + " of box " +
-                  std::to_string(b) + ": it is the fraction of the fish that move (or mix) each "
-                                      "year; give a value from 0 to 1");
-        break;
-      }
-  }
-}
-
-void Checker::check_discards() {
-  const Cntrl& c = ctx_.cntrl;
-  if (!usable(InputFile::Discards)) return;
-  Tally bad;
+  if (!usable(InputFile::NaturalMortality) || file_kind(c.m_file.kind) != FileKind::Text) return;
   for (int b = 1; b <= c.n_box; ++b)
-    for (int g = 1; g <= c.n_gears(b); ++g)
-      for (int y = 1; y <= c.year(2); ++y)
-        for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
-          const double d = 1.0 - ctx_.stats.landed_fraction(b, g, a, y);
-          if (d >= 0.0 && d <= 1.0) continue;
-          bad.add({shown(c.d_file), record_line(InputFile::Discards, b, g, y), Severity::Error,
-                   "discard fraction " + num(d) + " at age " + std::to_string(a) + " (box " +
-                       std::to_string(b) + ", fleet " + std::to_string(g) + ", year " +
-                       std::to_string(calendar(y)) +
-                       "): it is the fraction of the fleet's catch in numbers that is "
-                       "discarded; give a value from 0 to 1"});
-          break;
-        }
-  flush(bad, "with a fraction outside 0..1");
+    for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
+      if (ctx_.stats.m(b, a) != 0.0) continue;
+      warning(shown(c.m_file), record_line(InputFile::NaturalMortality, b, 0, 0),
+              "natural mortality 0 at age " + std::to_string(a) + " of box " + std::to_string(b) +
+                  ": no fish die of natural causes at that age; give M per year (0.2 is a "
+                  "common value)");
+      break;
+    }
 }
 
 void Checker::check_catch_equation() {
@@ -241,7 +198,7 @@ void Checker::check_catch_equation() {
     return;
   const Statistics& st = ctx_.stats;
   const double tol = options_.catch_tolerance;
-  int beyond = 0, cells = 0;
+  int beyond = 0, cells = 0, impossible = 0;
   double worst = -1.0;
   int wb = 0, wa = 0, wy = 0;
   double wc = 0.0, wp = 0.0;
@@ -249,6 +206,10 @@ void Checker::check_catch_equation() {
     for (int y = 1; y <= c.year(2); ++y)
       for (int a = c.age(1, b); a <= c.age(2, b); ++a) {
         const double n = st.n(b, a, y), f = st.f(b, a, y), m = st.m(b, a), z = f + m;
+        if (n < 0.0 || f < 0.0 || m < 0.0) {
+          ++impossible;
+          continue;
+        }
         if (!(n > 0.0 && f > 0.0 && z > 0.0)) continue;
         const double expected = n * f / z * (1.0 - std::exp(-z));
         const double observed = st.c(b, a, y);
@@ -269,7 +230,10 @@ void Checker::check_catch_equation() {
               std::to_string(wa) + " of box " + std::to_string(wb) + " in " +
               std::to_string(calendar(wy)) + ": catch " + num(wc) + " (all fleets), equation " +
               num(wp) + ". Check that catches, numbers and F come from the same assessment, "
-              "in the same units (numbers, not weight) and for the same ages");
+              "in the same units (numbers, not weight) and for the same ages" +
+              (impossible > 0 ? " (left out: " + plural(impossible, "cell") +
+                                    " with a negative number, F or M, reported above)"
+                              : std::string()));
 }
 
 void Checker::check_selectivity_catches() {

@@ -67,6 +67,38 @@ inline const FileInfo kFiles[] = {
     {InputFile::SpawnerRecruit, "spawner-recruit", &Cntrl::r_file, 7},
 };
 
+// What the values of an input quantity may be.
+enum class Bound { NotNegative, Positive, Fraction };
+
+// An input quantity as findings name it, and the bounds its values must keep.
+struct Quantity {
+  const char* name;
+  Bound bound;
+};
+
+inline constexpr Quantity kAbundance{"abundance", Bound::NotNegative};
+inline constexpr Quantity kFishing{"F", Bound::NotNegative};
+inline constexpr Quantity kCatch{"catch", Bound::NotNegative};
+inline constexpr Quantity kNatural{"natural mortality", Bound::NotNegative};
+inline constexpr Quantity kWeight{"weight", Bound::Positive};
+inline constexpr Quantity kMaturity{"maturity", Bound::Fraction};
+inline constexpr Quantity kDiscard{"discard fraction", Bound::Fraction};
+inline constexpr Quantity kTransfer{"transfer coefficient", Bound::Fraction};
+
+// Where a value sits: its file and line, its box, fleet (-1 where the file has no fleets),
+// calendar year (0 where the file has no years) and, in a binary results file, its record.
+struct Place {
+  std::string file;
+  int line = 0;
+  int box = 0;
+  int fleet = -1;
+  int year = 0;
+  int record = 0;
+};
+
+// "box 1, fleet 2, year 2001", as much of it as the place has.
+std::string cell(const Place& p);
+
 // Gathers findings of one kind over many records and reports the first with a count of the rest.
 struct Tally {
   bool any = false;
@@ -113,6 +145,14 @@ class Checker {
     report_.findings.push_back(std::move(f));
     t = Tally{};
   }
+
+  // The one place input values are held against their bounds, so that every such finding reads
+  // "QUANTITY VALUE at age A (box, fleet, year) is negative | not above 0 | outside 0-1; what
+  // the program does with it". A value outside goes to `t` as an error.
+  void check_bounds(Tally& t, const Quantity& q, const Place& p, int age, double v,
+                    const std::string& program);
+  // The first value outside of a quantity, with the count of the others in its file.
+  void flush_values(Tally& t);
 
   // A file named in the control file, as the user would open it from here.
   std::string shown(const std::string& name) const {
@@ -183,13 +223,24 @@ class Checker {
 
   void check_binary_size(const FileInfo& info, const FileSetting& setting);
 
+  // The control file's setting of an input file.
+  const FileSetting& setting_of(InputFile f) const;
+
   bool usable(InputFile f) const;
+
+  // Numbers, F, catches, M, transfer coefficients and discard fractions against their bounds.
+  void check_values();
+  void check_binary_values(InputFile which, const Quantity& q, const FileSetting& setting);
+  void check_stock_values(InputFile which, const Quantity& q);
+  void check_catch_values();
+  void check_age_vector_values(InputFile which, const Quantity& q);
+  void check_discard_values();
+  // What the program does with an impossible value of the file in year index y.
+  std::string use_of(InputFile which, int y) const;
 
   void check_weights();
 
-  void check_age_vectors();
-
-  void check_discards();
+  void check_natural_mortality_zero();
 
   // Catch at age against N F/(F+M) (1 - exp(-(F+M))): catches from another source, in other
   // units or for other ages show up here.

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -210,33 +213,16 @@ const Case kCases[] = {
     {"used_growth_curve_of_no_type",
      [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 20, "8 40 0.2 -0.5 1 1e-5 3 6 0"); },
      "mini.ctl", 20, Severity::Error, "Growth curve type of box 1, weight slot 1 is 8", true},
-    {"maturity_above_one", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 18, "0.0 0.5 1.5"); },
-     "mini.ctl", 18, Severity::Error, "maturity at age 3 of box 1 is 1.5", false},
-    {"zero_weight", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 2, "1 0 2001 0 0.3 0.6"); },
-     "waa.txt", 2, Severity::Warning, "weight 0 at age 1", false},
-    {"negative_weight", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 5, "1 1 2001 0.1 -0.3 0.6"); },
-     "waa.txt", 5, Severity::Error, "weight -0.3 at age 2", false},
     {"plus_group_lighter", [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 9, "1 2 2002 0.1 0.3 0.2"); },
      "waa.txt", 9, Severity::Warning, "plus-group weight 0.2 at age 3", false},
     {"zero_natural_mortality", [](Files& f) { f["m.txt"] = "1 0.2 0 0.2\n"; }, "m.txt", 1,
      Severity::Warning, "natural mortality 0 at age 2", false},
-    {"negative_natural_mortality", [](Files& f) { f["m.txt"] = "1 0.2 0.2 -0.1\n"; }, "m.txt", 1,
-     Severity::Error, "natural mortality -0.1 at age 3", false},
-    {"transfer_coefficient_above_one",
-     [](Files& f) {
-       f = two_box_run();
-       f["t.txt"] = "1 0.1 0.1 0.1\n2 0.1 1.5 0.1\n";
-     },
-     "t.txt", 2, Severity::Error, "transfer coefficient 1.5 at age 2 of box 2", false},
     {"transfer_file_missing",
      [](Files& f) {
        f = two_box_run();
        f.erase("t.txt");
      },
      "mini.ctl", 36, Severity::Error, "the transfer coefficient file", true},
-    {"discard_fraction_above_one",
-     [](Files& f) { f["discard.txt"] = set_line(f["discard.txt"], 4, "1 2 2000 0 1.5 0"); },
-     "discard.txt", 4, Severity::Error, "discard fraction 1.5 at age 2", false},
     {"catch_against_catch_equation",
      [](Files& f) { f["caa.txt"] = set_line(f["caa.txt"], 2, "1 1 2001 500 500 500"); }, "caa.txt", 2,
      Severity::Warning, "differs from the catch equation", false},
@@ -323,6 +309,164 @@ TEST_P(BrokenRun, GivesItsFinding) {
 INSTANTIATE_TEST_SUITE_P(Table, BrokenRun, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// ---- values no input can hold ----
+
+// The findings of a report as the user reads them, with the scratch folder left out.
+std::vector<std::string> lines_of(const Report& r, const ScratchDir& s, Severity only) {
+  const std::string dir = s.dir().string() + "/";
+  std::vector<std::string> out;
+  for (const Finding& f : r.findings) {
+    if (f.severity != only) continue;
+    std::string line = hake::check::format(f);
+    if (line.rfind(dir, 0) == 0) line.erase(0, dir.size());
+    out.push_back(line);
+  }
+  return out;
+}
+
+struct ValueCase {
+  const char* name;
+  std::function<void(Files&)> change;
+  std::vector<std::string> errors;  // every error line, in order; none when the value is not used
+};
+
+const ValueCase kValueCases[] = {
+    {"abundance_negative_in_last_year",
+     [](Files& f) { f["naa.txt"] = set_line(f["naa.txt"], 3, "1 2002 900 -1 360"); },
+     {"naa.txt:3: error: abundance -1 at age 2 (box 1, year 2002) is negative; the program "
+      "projects from it as read"}},
+    {"abundance_negative_in_earlier_years",
+     [](Files& f) {
+       f["naa.txt"] = set_line(f["naa.txt"], 1, "1 2000 -5 600 -1");
+       f["naa.txt"] = set_line(f["naa.txt"], 2, "1 2001 1100 650 -2");
+     },
+     {"naa.txt:1: error: abundance -5 at age 1 (box 1, year 2000) is negative; the program takes "
+      "it as read into that year's spawning stock and biomass (2 more such values in this file)"}},
+    {"f_negative_in_selectivity_year",
+     [](Files& f) { f["faa.txt"] = set_line(f["faa.txt"], 2, "1 2001 0.2 -0.5 0.5"); },
+     {"faa.txt:2: error: F -0.5 at age 2 (box 1, year 2001) is negative; the program takes it as "
+      "read, and the projection's F at age comes from it"}},
+    {"f_negative_before_selectivity_years",
+     [](Files& f) { f["faa.txt"] = set_line(f["faa.txt"], 1, "1 2000 0.2 0.4 -0.5"); },
+     {"faa.txt:1: error: F -0.5 at age 3 (box 1, year 2000) is negative; the program takes it as "
+      "read into that year's partial Fs and yield"}},
+    {"catch_negative",
+     [](Files& f) { f["caa.txt"] = set_line(f["caa.txt"], 5, "1 2 2001 -1 50 50"); },
+     {"caa.txt:5: error: catch -1 at age 1 (box 1, fleet 2, year 2001) is negative; the program "
+      "reads it as 0.1, as it reads a zero catch"}},
+    {"natural_mortality_negative", [](Files& f) { f["m.txt"] = "1 0.2 0.2 -0.1\n"; },
+     {"m.txt:1: error: natural mortality -0.1 at age 3 (box 1) is negative; the program takes it "
+      "as read, and natural deaths then add fish"}},
+    {"weight_negative_of_a_fleet",
+     [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 5, "1 1 2001 0.1 -0.3 0.6"); },
+     {"waa.txt:5: error: weight -0.3 at age 2 (box 1, fleet 1, year 2001) is negative; the "
+      "program takes it as read into the fleet's yield"}},
+    {"weight_zero_of_a_fleet",
+     [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 9, "1 2 2002 0 0.3 0.6"); },
+     {"waa.txt:9: error: weight 0 at age 1 (box 1, fleet 2, year 2002) is not above 0; the "
+      "program takes it as read into the fleet's yield"}},
+    {"weight_zero_of_spawners",
+     [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 2, "1 0 2001 0.1 0 0.6"); },
+     {"waa.txt:2: error: weight 0 at age 2 (box 1, fleet 0, year 2001) is not above 0; the "
+      "program takes it as read into the spawning stock"}},
+    // Age 1 has a maturity of 0: its spawning-stock weight is not used.
+    {"weight_unused_of_an_age_that_does_not_spawn",
+     [](Files& f) { f["waa.txt"] = set_line(f["waa.txt"], 2, "1 0 2001 -1 0.3 0.6"); }, {}},
+    {"maturity_above_one", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 18, "0.0 0.5 7"); },
+     {"mini.ctl:18: error: maturity 7 at age 3 (box 1) is outside 0-1; the program takes it as "
+      "read into the spawning stock"}},
+    {"maturity_negative", [](Files& f) { f["mini.ctl"] = set_line(f["mini.ctl"], 18, "-0.1 0.5 1"); },
+     {"mini.ctl:18: error: maturity -0.1 at age 1 (box 1) is outside 0-1; the program takes it as "
+      "read into the spawning stock"}},
+    {"discard_fraction_above_one",
+     [](Files& f) { f["discard.txt"] = set_line(f["discard.txt"], 4, "1 2 2000 0 1.5 0"); },
+     {"discard.txt:4: error: discard fraction 1.5 at age 2 (box 1, fleet 2, year 2000) is outside "
+      "0-1; the program takes it as read: the fleet lands -0.5 of its catch"}},
+    {"discard_fraction_negative",
+     [](Files& f) { f["discard.txt"] = set_line(f["discard.txt"], 1, "1 1 2000 0 0 -0.25"); },
+     {"discard.txt:1: error: discard fraction -0.25 at age 3 (box 1, fleet 1, year 2000) is "
+      "outside 0-1; the program takes it as read: the fleet lands 1.25 of its catch"}},
+    {"transfer_coefficient_above_one",
+     [](Files& f) {
+       f = two_box_run();
+       f["t.txt"] = "1 0.1 0.1 0.1\n2 0.1 1.5 0.1\n";
+     },
+     {"t.txt:2: error: transfer coefficient 1.5 at age 2 (box 2) is outside 0-1; the program "
+      "takes it as read as the share of the fish that move"}},
+    // Each file and quantity gives its own error, in the order the checker reads them.
+    {"several_files",
+     [](Files& f) {
+       f["mini.ctl"] = set_line(f["mini.ctl"], 18, "0.0 1.5 1");
+       f["faa.txt"] = set_line(f["faa.txt"], 3, "1 2002 -0.1 0.4 0.5");
+       f["caa.txt"] = set_line(f["caa.txt"], 1, "1 1 2000 5 -5 5");
+     },
+     {"mini.ctl:18: error: maturity 1.5 at age 2 (box 1) is outside 0-1; the program takes it as "
+      "read into the spawning stock",
+      "faa.txt:3: error: F -0.1 at age 1 (box 1, year 2002) is negative; the program takes it as "
+      "read, and the projection's F at age comes from it",
+      "caa.txt:1: error: catch -5 at age 2 (box 1, fleet 1, year 2000) is negative; the program "
+      "reads it as 0.1, as it reads a zero catch"}},
+};
+
+void PrintTo(const ValueCase& k, std::ostream* os) { *os << k.name; }
+
+class ImpossibleValue : public ::testing::TestWithParam<ValueCase> {};
+
+// The error names the file, line, cell and value; the program itself takes the value and runs.
+TEST_P(ImpossibleValue, IsAnErrorSayingWhatTheProgramDoes) {
+  const ValueCase& k = GetParam();
+  Files files = clean_run();
+  k.change(files);
+  ScratchDir s("check", kProgram);
+  s.write(files);
+  const Report r = hake::check::check_run(run_folder(s));
+  EXPECT_EQ(lines_of(r, s, Severity::Error), k.errors) << describe(r);
+  EXPECT_EQ(r.exit_status(), k.errors.empty() ? 0 : 1);
+  if (k.errors.empty()) {
+    EXPECT_TRUE(r.findings.empty()) << describe(r);
+  }
+  const auto run = s.run(HAKE_NEW_EXE, "mini.ctl\n", 120);
+  EXPECT_EQ(run.out.find("ERROR"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImpossibleValue, ::testing::ValuesIn(kValueCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Run r reads record r of a binary results file: a value of a bootstrap run's record is checked
+// too. Binary files have no lines; the error names the record and the cell.
+TEST(ImpossibleValues, InABinaryFileNamesTheRecordAndCell) {
+  Files f = clean_run();
+  f["mini.ctl"] = set_line(f["mini.ctl"], 23, "1 naa.bin");
+  std::string bytes = binary_abundance(3);
+  const float minus_one = -1.0f;
+  std::memcpy(&bytes[4 * (9 + 3 * 2 + 1)], &minus_one, 4);  // record 2: age 3, year 2001
+  f["naa.bin"] = bytes;
+  ScratchDir s("check", kProgram);
+  s.write(f);
+  const Report r = hake::check::check_run(run_folder(s));
+  EXPECT_EQ(lines_of(r, s, Severity::Error),
+            std::vector<std::string>{"naa.bin: error: abundance -1 at age 3 (record 2, box 1, year "
+                                     "2001) is negative; the program takes it as read into that "
+                                     "year's spawning stock and biomass"})
+      << describe(r);
+}
+
+// A negative F leaves its cell out of the catch-equation comparison, and the comparison says so.
+TEST(ImpossibleValues, CatchEquationSaysWhatItLeftOut) {
+  Files f = clean_run();
+  f["caa.txt"] = set_line(f["caa.txt"], 2, "1 1 2001 500 500 500");
+  f["faa.txt"] = set_line(f["faa.txt"], 1, "1 2000 0.2 -0.5 0.5");
+  ScratchDir s("check", kProgram);
+  s.write(f);
+  const Report r = hake::check::check_run(run_folder(s));
+  const std::vector<std::string> warnings = lines_of(r, s, Severity::Warning);
+  ASSERT_EQ(warnings.size(), 1u) << describe(r);
+  EXPECT_NE(warnings[0].find("in 3 of 8 cells"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("(left out: 1 cell with a negative number, F or M, reported above)"),
+            std::string::npos)
+      << warnings[0];
+}
+
 TEST(CleanRun, HasNoFindingAndRunsToTheEnd) {
   ScratchDir s("check", kProgram);
   s.write(clean_run());
@@ -366,8 +510,8 @@ TEST(CleanRun, NoLimitAndClosedFisheryAreNoUnitSlip) {
 }
 
 // With a maturity of 1 at every age, zero spawning-stock weights are taken as maturity folded
-// into the weights: one note for the file, not a warning per record; a zero weight of a fleet
-// still warns.
+// into the weights: one note for the file, not a finding per record; a zero weight of a fleet
+// is still an error.
 TEST(CleanRun, FoldedMaturityZerosGiveOneNote) {
   Files f = clean_run();
   hake::testing::ControlFile cf = mini_control();
@@ -394,7 +538,7 @@ TEST(CleanRun, FoldedMaturityZerosGiveOneNote) {
   s2.write(f);
   r = hake::check::check_run(run_folder(s2));
   EXPECT_EQ(r.notes(), 1) << describe(r);
-  EXPECT_EQ(r.warnings(), 1) << describe(r);
+  EXPECT_EQ(r.errors(), 1) << describe(r);
 }
 
 // "-1" for the discard file is refused by the program; the checker says how to give zeros.
@@ -501,6 +645,83 @@ TEST(Examples, CheckWithoutError) {
           << ctl << "\n" << describe(r);
     }
   }
+}
+
+
+// The examples' findings stay exactly as they are: a change of the checker that adds, drops or
+// rewords one of them shows here.
+TEST(Examples, KeepTheirFindings) {
+  const std::map<std::string, std::vector<std::string>> want{
+      {"examples/plaice/ple4.ctl",
+       {"examples/plaice/waa.txt:19: warning: plus-group weight 0.642 at age 10 is below the "
+       "weight 0.656 at age 9 (box 1, fleet 0, year 1998); the plus group holds that age and all "
+       "older fish, so its mean weight is normally the larger: check the ages of the columns (7 "
+       "more records with the plus group lighter than the age before)"}},
+      {"examples/twofleet/twofleet.ctl", {}},
+      {"examples/neacod/neacod.ctl",
+       {"examples/neacod/waa.txt:1: note: weight 0 at age 3 (box 1, fleet 0, year 1946) with a "
+       "maturity of 1 at every age in the control file: taken as each year's maturity folded "
+       "into the spawning-stock weights, where 0 means that no fish of that age are mature (58 "
+       "more records with a zero spawning-stock weight)",
+      "examples/neacod/waa.txt:31: warning: plus-group weight 14.284 at age 15 is below the "
+       "weight 14.311 at age 14 (box 1, fleet 0, year 1976); the plus group holds that age and "
+       "all older fish, so its mean weight is normally the larger: check the ages of the columns "
+       "(1 more record with the plus group lighter than the age before)",
+      "examples/neacod/caa.txt:61: warning: catch at age differs from the catch equation "
+       "(numbers, F and M of the other files) by more than 10% in 558 of 936 cells; the largest "
+       "difference is at age 15 of box 1 in 2006: catch 155 (all fleets), equation 44.4551. "
+       "Check that catches, numbers and F come from the same assessment, in the same units "
+       "(numbers, not weight) and for the same ages"}},
+  };
+  const std::string root = std::string(HAKE_SOURCE_DIR) + "/";
+  for (const auto& [ctl, lines] : want) {
+    const Report r = hake::check::check_run(root + ctl);
+    std::vector<std::string> got;
+    for (const Finding& f : r.findings) got.push_back(hake::check::format(f).substr(root.size()));
+    EXPECT_EQ(got, lines) << ctl;
+  }
+}
+
+// Replaces the value in column `column` (1-based, blank-separated) of line `n`.
+std::string set_cell(const std::string& text, int n, int column, const std::string& value) {
+  std::istringstream in(text);
+  std::string l;
+  for (int i = 1; i <= n; ++i) std::getline(in, l);
+  std::istringstream fields(l);
+  std::string out, field;
+  for (int k = 1; fields >> field; ++k) out += (k == 1 ? "" : " ") + (k == column ? value : field);
+  return set_line(text, n, out);
+}
+
+// A -1 for a missing value at age 6 of 2017 in the cod example's numbers, and an F of -0.5 at
+// age 5 of 2016, a selectivity year: both are errors, and the catch-equation comparison says
+// that it left those cells out.
+TEST(Examples, CodWithImpossibleValues) {
+  const std::filesystem::path dir = std::filesystem::path(HAKE_SOURCE_DIR) / "examples/neacod";
+  Files f;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      f[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  // Columns: box, year, then ages 3..15, so age a is in column a.
+  f["naa.txt"] = set_cell(f["naa.txt"], 72, 6, "-1");
+  f["faa.txt"] = set_cell(f["faa.txt"], 71, 5, "-0.5");
+  ScratchDir s("check");
+  s.write(f);
+  const Report r = hake::check::check_run(s.path("neacod.ctl"));
+  EXPECT_EQ(lines_of(r, s, Severity::Error),
+            (std::vector<std::string>{
+                "naa.txt:72: error: abundance -1 at age 6 (box 1, year 2017) is negative; the "
+                "program projects from it as read",
+                "faa.txt:71: error: F -0.5 at age 5 (box 1, year 2016) is negative; the program "
+                "takes it as read, and the projection's F at age comes from it"}))
+      << describe(r);
+  bool said = false;
+  for (const std::string& w : lines_of(r, s, Severity::Warning))
+    said = said || w.find("(left out: 2 cells with a negative number, F or M, reported above)") !=
+                       std::string::npos;
+  EXPECT_TRUE(said) << describe(r);
 }
 
 }  // namespace
