@@ -57,6 +57,7 @@ void Checker::run_checks() {
   check_selectivity_catches();
   check_natural_mortality_zero();
   check_spawner_recruit();
+  check_advice_inputs();
   check_scenarios();
 }
 

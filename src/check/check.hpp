@@ -22,6 +22,10 @@ struct Options {
   // Largest relative difference between the catch at age and the catch that the numbers, F and M
   // give by the catch equation before a warning.
   double catch_tolerance = 0.10;
+  // The programs' advice inputs the run will be started with: a discard weight file (relative
+  // to the control file's folder; "" = none) and the years of the forecast means (0 = none).
+  std::string discard_weights;
+  int forecast_means = 0;
 };
 
 struct Report {

@@ -253,6 +253,9 @@ class Checker {
   // ---- scenario file ----
   void check_scenarios();
 
+  // The command line's discard weights and forecast means, as the program would take them.
+  void check_advice_inputs();
+
   void check_catch_limits(const std::string& file, const ScenarioRecordSeen& r, const std::string& rec);
 
   // ---- units and meant values ----

@@ -8,7 +8,8 @@
 namespace {
 
 void usage(std::ostream& os) {
-  os << "Usage: hakecast-check [--catch-tolerance PERCENT] path/to/run/CONTROL_FILE\n"
+  os << "Usage: hakecast-check [--catch-tolerance PERCENT] [--discard-weights FILE]\n"
+        "                      [--forecast-means N] path/to/run/CONTROL_FILE\n"
         "\n"
         "Reads the control file and every file it names (relative to the control file's\n"
         "folder) with new-hakecast's own readers, and prints one finding a line:\n"
@@ -21,6 +22,10 @@ void usage(std::ostream& os) {
         "\n"
         "  --catch-tolerance PERCENT  largest difference between the catch at age and the\n"
         "                             catch equation before a warning (default 10)\n"
+        "  --discard-weights FILE     also read the discard weight file the run will be given\n"
+        "                             (relative to the control file's folder), as the program\n"
+        "                             reads it\n"
+        "  --forecast-means N         check that the run can take --forecast-means N\n"
         "  --help                     print this text and exit\n"
         "  --version                  print the version and exit\n"
         "\n"
@@ -48,12 +53,16 @@ int main(int argc, char** argv) {
       std::cout << "hakecast-check 1.0 (checks run folders of new-hakecast 3.00)\n";
       return 0;
     }
-    std::string value;
-    if (arg == "--catch-tolerance") {
-      if (i + 1 >= argc) return bad_usage("--catch-tolerance needs a value");
+    // Options with a value, as "--name VALUE" or "--name=VALUE".
+    std::string name = arg, value;
+    const std::size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    } else if (arg == "--catch-tolerance" || arg == "--discard-weights" ||
+               arg == "--forecast-means") {
+      if (i + 1 >= argc) return bad_usage(arg + " needs a value");
       value = argv[++i];
-    } else if (arg.rfind("--catch-tolerance=", 0) == 0) {
-      value = arg.substr(18);
     } else if (arg.rfind("--", 0) == 0) {
       return bad_usage("unknown option '" + arg + "'");
     } else if (!control.empty()) {
@@ -62,11 +71,25 @@ int main(int argc, char** argv) {
       control = arg;
       continue;
     }
-    char* end = nullptr;
-    const double pct = std::strtod(value.c_str(), &end);
-    if (value.empty() || *end != '\0' || !(pct >= 0.0))
-      return bad_usage("--catch-tolerance takes a percentage, not '" + value + "'");
-    options.catch_tolerance = pct / 100.0;
+    if (name == "--catch-tolerance") {
+      char* end = nullptr;
+      const double pct = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(pct >= 0.0))
+        return bad_usage("--catch-tolerance takes a percentage, not '" + value + "'");
+      options.catch_tolerance = pct / 100.0;
+    } else if (name == "--discard-weights") {
+      if (value.empty()) return bad_usage("--discard-weights needs a file name");
+      options.discard_weights = value;
+    } else if (name == "--forecast-means") {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 1 || n > 1000)
+        return bad_usage("--forecast-means takes a whole number of years of at least 1, not '" +
+                         value + "'");
+      options.forecast_means = static_cast<int>(n);
+    } else {
+      return bad_usage("unknown option '" + arg + "'");
+    }
   }
   if (control.empty()) return bad_usage("no control file given");
 

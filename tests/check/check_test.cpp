@@ -724,4 +724,81 @@ TEST(Examples, CodWithImpossibleValues) {
   EXPECT_TRUE(said) << describe(r);
 }
 
+
+// ---- the programs' advice inputs ----
+
+// Discard weights of the clean run (fleets 1, 2; years 2000-2002; ages 1-3), the fleet's
+// discard fractions set so that fleet 2 discards at age 1.
+std::string discard_weights(const std::string& age1_of_fleet2_in_2001 = "0.05") {
+  std::string s;
+  for (int g = 1; g <= 2; ++g)
+    for (int y = 2000; y <= 2002; ++y)
+      s += "1 " + std::to_string(g) + " " + std::to_string(y) + " " +
+           (g == 2 && y == 2001 ? age1_of_fleet2_in_2001 : std::string("0.05")) + " 0.2 0.5\n";
+  return s;
+}
+
+TEST(AdviceInputs, ReadAsTheProgramReadsThem) {
+  struct AdviceCase {
+    const char* name;
+    std::string dwaa;  // "" = no file written
+    std::string discard_weights;
+    int forecast_means;
+    int weight_type;
+    std::vector<std::string> findings;  // errors and warnings, in order
+  } cases[] = {
+      {"clean", discard_weights(), "dwaa.txt", 3, 1, {}},
+      {"zero where discarded", discard_weights("0"), "dwaa.txt", 0, 1,
+       {"dwaa.txt:5: warning: discard weight 0 at age 1 (box 1, fleet 2, year 2001) where the "
+        "fleet discards 0.4 of its catch: those discards weigh nothing in DISCW and CATCH; give "
+        "the landings weight there"}},
+      {"negative", discard_weights("-0.1"), "dwaa.txt", 0, 1,
+       {"dwaa.txt:5: error: Discard weight -0.1 of box 1, fleet 2, age 1, year 2001 in dwaa.txt "
+        "is not a weight (negative or not a number)"}},
+      {"out of order", "1 1 2000 0.1 0.2 0.3\n1 1 2002 0.1 0.2 0.3\n", "dwaa.txt", 0, 1,
+       {"dwaa.txt:2: error: Inputs in discard weight file out of proper sequence: records must "
+        "come in the order box, fleet from 1, year 2000 to 2002, each with its identification "
+        "fields and one weight per age"}},
+      {"missing", "", "none.txt", 0, 1,
+       {"none.txt: error: the discard weight file cannot be opened; its name is taken relative "
+        "to the control file's folder"}},
+      {"curves", discard_weights(), "dwaa.txt", 0, 0,
+       {"mini.ctl:10: error: --discard-weights needs observed weights, but weight type 0 takes "
+        "every weight from the growth curves"}},
+      {"too many years", "", "", 4, 1,
+       {"mini.ctl:11: error: --forecast-means 4 asks for more years than the 3 assessment years "
+        "of the run"}},
+  };
+  for (const AdviceCase& k : cases) {
+    ScratchDir s("advice");
+    Files f = clean_run();
+    hake::testing::ControlFile cf = mini_control();
+    cf.weight_type = k.weight_type;
+    f["mini.ctl"] = cf.text();
+    // Fleet 2 discards 0.4 of its catch at age 1.
+    std::string dis;
+    for (int g = 1; g <= 2; ++g)
+      for (int y = 2000; y <= 2002; ++y)
+        dis += "1 " + std::to_string(g) + " " + std::to_string(y) + (g == 2 ? " 0.4 0 0\n" : " 0 0 0\n");
+    f["discard.txt"] = dis;
+    if (!k.dwaa.empty()) f["dwaa.txt"] = k.dwaa;
+    s.write(f);
+    hake::check::Options o;
+    o.discard_weights = k.discard_weights;
+    o.forecast_means = k.forecast_means;
+    const Report r = hake::check::check_run((s.dir() / "mini.ctl").string(), o);
+    std::vector<std::string> got = lines_of(r, s, Severity::Error);
+    for (const std::string& w : lines_of(r, s, Severity::Warning))
+      if (w.find("discard weight") != std::string::npos) got.push_back(w);
+    EXPECT_EQ(got, k.findings) << k.name << "\n" << describe(r);
+  }
+  // The command line takes both options in either form.
+  const Cli bad = run_cli("--forecast-means=0 x.ctl");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--forecast-means takes a whole number of years of at least 1, not '0'"),
+            std::string::npos);
+  const Cli help = run_cli("--help");
+  EXPECT_NE(help.out.find("--discard-weights FILE"), std::string::npos);
+}
+
 }  // namespace
