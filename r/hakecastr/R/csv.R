@@ -64,30 +64,28 @@ whole_text <- function(path, rows = NULL) {
   size <- file.size(path)
   if (is.na(size) || size == 0) file_error(path, "empty (cut short?)")
   gz <- grepl("[.]gz$", path)
-  bytes <- if (gz) gunzip_checked(path) else readBin(path, "raw", size)
-  if (length(bytes) == 0 || bytes[length(bytes)] != as.raw(10L))
-    file_error(path, "cut short (the last line has no line end)")
-  if (!is.null(rows)) {
-    found <- count_lines(bytes) - 1
-    if (found != rows)
-      file_error(path, "holds ", found, " rows, run-info.csv counts ", rows,
-                 " (cut short at a line end, or from another report?)")
+  plain <- path
+  if (gz) {
+    plain <- tempfile(fileext = ".csv")
+    text <- tryCatch(gunzip_checked(path, plain), error = function(e) {
+      unlink(plain)
+      stop(e)
+    })
+  } else {
+    con <- file(path, "rb")
+    text <- scan_text(con)
+    close(con)
   }
-  if (!gz) return(path)
-  plain <- tempfile(fileext = ".csv")
-  writeBin(bytes, plain)
+  refuse <- function(...) {
+    if (gz) unlink(plain)
+    file_error(path, ...)
+  }
+  if (text$size == 0 || text$last != as.raw(10L))
+    refuse("cut short (the last line has no line end)")
+  if (!is.null(rows) && text$lines - 1 != rows)
+    refuse("holds ", text$lines - 1, " rows, run-info.csv counts ", rows,
+           " (cut short at a line end, or from another report?)")
   plain
-}
-
-# Line ends in a raw vector, counted a slice at a time (a comparison of the whole of a large
-# file would take four times its size).
-count_lines <- function(bytes) {
-  n <- length(bytes)
-  step <- 2^24
-  total <- 0
-  for (from in seq(1, n, by = step))
-    total <- total + sum(bytes[from:min(n, from + step - 1)] == as.raw(10L))
-  total
 }
 
 # A file fread would not take: the first line whose number of fields differs from the header's,

@@ -2,34 +2,55 @@
 # decompress of a stream cut short, which then reads as a shorter but complete-looking table.
 # Here the decompressed bytes are checked against the gzip trailer: its CRC-32 and its length.
 
-# The bytes a gzip file decompresses to; an error naming the file when its header is not gzip's,
-# it cannot be decompressed, or the trailer's CRC-32 or length do not match what came out.
-gunzip_checked <- function(path) {
+# Decompresses a gzip file into the file `to`, a slice at a time; returns what scan_text says of
+# the text. An error naming the file when its header is not gzip's, it cannot be decompressed, or
+# the trailer's CRC-32 or length do not match what came out.
+gunzip_checked <- function(path, to) {
   size <- file.size(path)
-  bytes <- readBin(path, "raw", size)
+  con <- file(path, "rb")
+  head <- readBin(con, "raw", 3L)
   # 10 bytes of header, at least 2 of deflate data, 8 of trailer.
-  if (size < 20 || bytes[1] != as.raw(0x1f) || bytes[2] != as.raw(0x8b) || bytes[3] != as.raw(8L))
+  if (size >= 20) seek(con, size - 8)
+  trailer <- readBin(con, "raw", 8L)
+  close(con)
+  gzip <- length(head) == 3L && head[1] == as.raw(0x1f) && head[2] == as.raw(0x8b) &&
+    head[3] == as.raw(8L)
+  if (size < 20 || !gzip)
     file_error(path, "not a whole gzip file (", size, " bytes, ",
-               if (size >= 3 && bytes[1] == as.raw(0x1f) && bytes[2] == as.raw(0x8b))
-                 "cut short?)" else "no gzip header)")
+               if (gzip || size < 3) "cut short?)" else "no gzip header)")
   damaged <- function(...) file_error(path, "cut short or damaged: ", ...)
-  out <- tryCatch({
+  text <- tryCatch({
     con <- gzfile(path, "rb")
     on.exit(close(con))
-    chunks <- list()
-    while (length(b <- readBin(con, "raw", 2^24)) > 0) chunks[[length(chunks) + 1L]] <- b
-    do.call(c, chunks)
+    scan_text(con, to, crc = TRUE)
   }, error = function(e) damaged(conditionMessage(e)),
   warning = function(w) damaged(conditionMessage(w)))
-  if (is.null(out)) out <- raw(0)
-  trailer <- bytes[(size - 7):size]
   isize <- le32(trailer[5:8])
-  if (length(out) %% 2^32 != isize)
-    damaged("decompresses to ", length(out), " bytes, its trailer says ", isize)
+  if (text$size %% 2^32 != isize)
+    damaged("decompresses to ", text$size, " bytes, its trailer says ", isize)
   crc <- le32(trailer[1:4])
-  if (crc32(out) != crc)
-    damaged("CRC-32 of the data is ", hex32(crc32(out)), ", its trailer says ", hex32(crc))
-  out
+  if (text$crc != crc)
+    damaged("CRC-32 of the data is ", hex32(text$crc), ", its trailer says ", hex32(crc))
+  text
+}
+
+# Reads a connection to its end a slice at a time, copying it to the file `to` when given:
+# its size in bytes, its line ends, its last byte and (with `crc`) its CRC-32. A slice at a time
+# so that a file of hundreds of MB is never held whole.
+scan_text <- function(con, to = NULL, crc = FALSE) {
+  if (!is.null(to)) {
+    out <- file(to, "wb")
+    on.exit(close(out))
+  }
+  text <- list(size = 0, lines = 0, last = raw(0), crc = 0)
+  while (length(b <- readBin(con, "raw", 2^24)) > 0) {
+    text$size <- text$size + length(b)
+    text$lines <- text$lines + sum(b == as.raw(10L))
+    text$last <- b[length(b)]
+    if (crc) text$crc <- crc32(b, text$crc)
+    if (!is.null(to)) writeBin(b, out)
+  }
+  text
 }
 
 hex32 <- function(v) sprintf("%04x%04x", as.integer(v %/% 65536), as.integer(v %% 65536))
@@ -37,22 +58,26 @@ hex32 <- function(v) sprintf("%04x%04x", as.integer(v %/% 65536), as.integer(v %
 # A little-endian unsigned 32-bit number from four bytes, as a double.
 le32 <- function(b) sum(as.numeric(b) * 256^(0:3))
 
-# CRC-32 (the gzip one, reflected polynomial 0xEDB88320) of a raw vector, as a double.
-# R has no unsigned 32-bit integers, so the register is held as two 16-bit halves. A byte at a
-# time in R would take minutes for the largest files, so the data is cut into equal blocks whose
-# registers advance together, one byte of every block per step, and the blocks' registers are
-# then chained: the CRC register is linear in the register before and the data.
-crc32 <- function(x) {
+# CRC-32 (the gzip one, reflected polynomial 0xEDB88320) of a raw vector, as a double; `crc`,
+# that of the bytes before it. R has no unsigned 32-bit integers, so the register is held as two
+# 16-bit halves. A byte at a time in R would take minutes for the largest files, so the data is
+# cut into equal blocks whose registers advance together, one byte of every block per step, and
+# the blocks' registers are then chained: the CRC register is linear in the register before and
+# the data.
+crc32 <- function(x, crc = 0) {
   n <- length(x)
   tab <- crc_table()
+  lo <- bitwXor(as.integer(crc %% 65536), 0xFFFFL)
+  hi <- bitwXor(as.integer(crc %/% 65536), 0xFFFFL)
   if (n < 4L) {
-    reg <- crc_feed(list(lo = 0xFFFFL, hi = 0xFFFFL), matrix(x, ncol = 1L), tab)
+    reg <- crc_feed(list(lo = lo, hi = hi), matrix(x, ncol = 1L), tab)
     return(bitwXor(reg$hi, 0xFFFFL) * 65536 + bitwXor(reg$lo, 0xFFFFL))
   }
-  # Starting from an all-ones register is the same as starting from zero with the first four
-  # bytes inverted; from zero, leading zero bytes change nothing, so the data can be padded in
-  # front to whole blocks.
-  x[1:4] <- xor(x[1:4], as.raw(0xFF))
+  # Starting from a register is the same as starting from zero with the register's bytes xored
+  # into the first four bytes; from zero, leading zero bytes change nothing, so the data can be
+  # padded in front to whole blocks.
+  x[1:4] <- xor(x[1:4], as.raw(c(bitwAnd(lo, 255L), bitwShiftR(lo, 8L), bitwAnd(hi, 255L),
+                                 bitwShiftR(hi, 8L))))
   m <- max(64L, as.integer(ceiling(sqrt(n))))
   k <- as.integer(ceiling(n / m))
   x <- matrix(c(raw(k * m - n), x), nrow = m)

@@ -48,7 +48,17 @@ test_that("the CRC-32 is the gzip one", {
   con <- gzfile(path, "wb")
   writeBin(x, con)
   close(con)
-  expect_identical(gunzip_checked(path), x)
+  to <- tempfile()
+  text <- gunzip_checked(path, to)
+  expect_identical(readBin(to, "raw", length(x) + 1), x)
+  expect_identical(text$crc, crc32(x))
+  # Taken in slices, each from the CRC of those before, short slices included.
+  for (cut in c(2, 3, 50000)) {
+    a <- x[seq_len(cut)]
+    b <- x[-seq_len(cut)]
+    expect_identical(crc32(b, crc32(a)), crc32(x), label = paste("slices cut at", cut))
+    expect_identical(crc32(a[-1], crc32(a[1])), crc32(a))
+  }
 })
 
 test_that("a plain file cut at a line end or inside a line is refused", {
