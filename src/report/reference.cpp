@@ -42,17 +42,33 @@ std::string box_tag(const RunData& run, int box) {
 void apply_reference_points(RunData& run, const Settings& s) {
   const bool given = s.fbar_first > 0 || s.fbar_last > 0;
   const bool logged = run.console_fbar_first > 0 || run.console_fbar_last > 0;
+  // --fbar ages that are not the run's are refused as a command line that does not fit it
+  // (status 2), as the tools that run the program refuse them.
   if (!run.has_advice()) {
     if (given)
       throw Fatal({"ERROR: --fbar " + ages(s.fbar_first, s.fbar_last) + ": the run has no Fbar "
                    "tables (FBART-1.OUT); run the program with --fbar " +
-                   ages(s.fbar_first, s.fbar_last) + " to have them"});
+                   ages(s.fbar_first, s.fbar_last) + " to have them"},
+                  2);
   } else if (given && logged &&
              (s.fbar_first != run.console_fbar_first || s.fbar_last != run.console_fbar_last)) {
     throw Fatal({"ERROR: --fbar " + ages(s.fbar_first, s.fbar_last) + " contradicts the console "
                  "log, whose run wrote Fbar over ages " +
-                 ages(run.console_fbar_first, run.console_fbar_last)});
+                 ages(run.console_fbar_first, run.console_fbar_last)},
+                2);
   } else if (given) {
+    // The control file gives the ages of every box; without it they cannot be checked here.
+    if (!run.control_path.empty()) {
+      std::array<int, 2> first{}, last{};
+      for (const BoxData& box : run.boxes) {
+        first[static_cast<std::size_t>(box.box - 1)] = box.first_age;
+        last[static_cast<std::size_t>(box.box - 1)] = box.plus_age;
+      }
+      check_fbar_ages(s.fbar_first, s.fbar_last, static_cast<int>(run.boxes.size()), first, last);
+    } else if (!logged) {
+      run.notes.push_back("The Fbar ages " + ages(s.fbar_first, s.fbar_last) + " of --fbar were not checked "
+                          "against the run's ages: give --control FILE (or --console LOG) to have them checked.");
+    }
     run.fbar_first = s.fbar_first;
     run.fbar_last = s.fbar_last;
   } else if (logged) {

@@ -2,6 +2,7 @@
 // so a bad input leaves nothing behind and a write never leaves a half file under its name.
 #include "report/report.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,7 +39,8 @@ std::string usage() {
          "  --bpa V           precautionary spawning stock (likewise; --bpa2 for box 2)\n"
          "  --btrigger V      MSY Btrigger (default: --bpa; --btrigger2 for box 2)\n"
          "  --fbar A1-A2      ages of the run's Fbar tables (FBART ... CATCH, written by the\n"
-         "                    programs with --fbar); needed with them unless --console names them\n"
+         "                    programs with --fbar); needed with them unless --console names them;\n"
+         "                    ages that are not the control file's are refused\n"
          "  --fmsy V          FMSY (box 1, and box 2 unless --fmsy2): in Fbar units when the run\n"
          "                    has Fbar tables, else apical F. With MSY Btrigger, the decision\n"
          "                    tables, matrices and quadrants judge every run by SSB/MSY Btrigger\n"
@@ -64,7 +66,8 @@ std::string usage() {
          "Figures are drawn by the R package hakecastr (save_figures) into the same folder;\n"
          "index.html shows them, after the catch options of hakecast-options when RUNDIR/options/\n"
          "holds them. Exit status 0 on success, 1 when the run or a setting cannot\n"
-         "be used or the report cannot be written, 2 for a bad command line.\n";
+         "be used or the report cannot be written, 2 for a bad command line (--fbar ages\n"
+         "that are not the run's included).\n";
 }
 
 Arguments parse_arguments(const std::vector<std::string>& args) {
@@ -522,12 +525,18 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
                      const std::string& out_dir, const OptionsFolder& options) {
   const int advice = advice_index(run, s);
   Outputs out;
+  // Every tidy file's rows go into run-info.csv, for readers to tell a whole file from a cut one.
+  RowCounts rows;
   const auto text = [&](const std::string& name, std::string contents) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0)
+      rows.emplace_back(name, std::count(contents.begin(), contents.end(), '\n') - 1);
     out.push_back({name, std::move(contents), {}, false});
   };
-  // Files with a row per run or more: streamed, and compressed for many runs.
+  // Files with a row per run or more: streamed, and compressed for many runs; `n` is the number
+  // of rows the writer will write.
   const bool gzip = run.boxes.front().boots() > kGzipAbove;
-  const auto per_run = [&](const std::string& name, std::function<void(std::ostream&)> write) {
+  const auto per_run = [&](const std::string& name, long long n, std::function<void(std::ostream&)> write) {
+    rows.emplace_back(name + (gzip ? ".gz" : ""), n);
     out.push_back({name + (gzip ? ".gz" : ""), "", std::move(write), gzip});
   };
   std::vector<BoxTables> tables;
@@ -550,16 +559,16 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
     text("matrix-" + b + ".csv", matrix_csv(run, box, s, t.decision, t.risk));
     text("matrix-" + b + ".txt", matrix_txt(run, box, s, t.decision, t.risk, t.quadrants));
     text("quadrants-" + b + ".csv", quadrants_csv(run, s, t.quadrants));
-    per_run("tables-" + b + ".csv", [&run, &box, s](std::ostream& os) { write_tables_csv(os, run, box, s); });
+    per_run("tables-" + b + ".csv", tables_csv_rows(box), [&run, &box, s](std::ostream& os) { write_tables_csv(os, run, box, s); });
     text("summaries-" + b + ".csv", summaries_csv(box, s));
-    per_run("benchmarks-" + b + ".csv", [&box](std::ostream& os) { write_benchmarks_csv(os, box); });
+    per_run("benchmarks-" + b + ".csv", static_cast<long long>(box.bench.size()), [&box](std::ostream& os) { write_benchmarks_csv(os, box); });
     tables.push_back(std::move(t));
   }
   if (run.have_sr_params)
-    per_run("sr-params.csv", [&run](std::ostream& os) { write_sr_params_csv(os, run); });
+    per_run("sr-params.csv", static_cast<long long>(run.sr_params.size()), [&run](std::ostream& os) { write_sr_params_csv(os, run); });
   if (run.have_selectivity)
-    per_run("selectivity.csv", [&run](std::ostream& os) { write_selectivity_csv(os, run); });
-  text("run-info.csv", run_info_csv(run, s, advice));
+    per_run("selectivity.csv", static_cast<long long>(run.selectivity.size()), [&run](std::ostream& os) { write_selectivity_csv(os, run); });
+  text("run-info.csv", run_info_csv(run, s, advice, rows));
   text("index.html", index_html(run, s, tables, out, figures, out_dir, options));
   return out;
 }
@@ -629,7 +638,7 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << (fs::path(dir) / "index.html").string() << ")\n";
   } catch (const Fatal& stop) {
     for (const auto& line : stop.lines()) err << "hakecast-report: " << line << "\n";
-    return 1;
+    return stop.status() == 2 ? 2 : 1;
   } catch (const std::bad_alloc&) {
     err << "hakecast-report: ERROR: out of memory: the run needs more memory than the tool may take "
            "(nothing was written)\n";

@@ -113,6 +113,18 @@ std::array<int, 2> parse_age_range(const std::string& option, const std::string&
   return {a1, a2};
 }
 
+void check_fbar_ages(int first, int last, int boxes, const std::array<int, 2>& first_age,
+                     const std::array<int, 2>& last_age) {
+  for (int b = 1; b <= boxes; ++b) {
+    const std::size_t bi = static_cast<std::size_t>(b - 1);
+    if (first < first_age[bi] || last > last_age[bi])
+      throw Fatal({"ERROR: --fbar " + std::to_string(first) + "-" + std::to_string(last) +
+                       ": the ages are not all ages of box " + std::to_string(b) + ", which has ages " +
+                       std::to_string(first_age[bi]) + " to " + std::to_string(last_age[bi])},
+                  2);
+  }
+}
+
 std::vector<std::string> read_labels(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (std::filesystem::is_directory(path)) fail("the labels file " + path + " is a directory");

@@ -51,6 +51,12 @@ struct Settings {
 // "A1-A2": two whole ages, A1 <= A2. Throws Fatal naming the option.
 std::array<int, 2> parse_age_range(const std::string& option, const std::string& text);
 
+// Throws Fatal (status 2, a command line that does not fit the run) unless the --fbar ages
+// A1-A2 are ages of every one of the `boxes` boxes, whose ages run from first_age to last_age.
+// Shared by every tool that takes --fbar.
+void check_fbar_ages(int first, int last, int boxes, const std::array<int, 2>& first_age,
+                     const std::array<int, 2>& last_age);
+
 // Scenario label for tables: the user's name or "scenario N".
 std::string scenario_label(const Settings& s, int scenario);
 

@@ -1,6 +1,7 @@
 // Writes the tables in long form, one value per row, with numbers that read back exactly.
 #include "report/tidy.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -68,6 +69,15 @@ void write_tables_csv(std::ostream& out, const RunData& run, const BoxData& box,
   }
 }
 
+long long tables_csv_rows(const BoxData& box) {
+  long long rows = 0;
+  for (int i = 0; i < (box.has_advice ? kAllClasses : 8); ++i) {
+    const ClassTable& t = box.classes[static_cast<std::size_t>(i)];
+    rows += static_cast<long long>(t.scenarios) * t.runs * t.width;
+  }
+  return rows;
+}
+
 std::string summaries_csv(const BoxData& box, const Settings& st) {
   std::ostringstream out;
   out << "class,unit,scenario,label,year,statistic,value\n";
@@ -108,7 +118,7 @@ void write_selectivity_csv(std::ostream& out, const RunData& run) {
     out << v.box << ',' << v.fleet << ',' << v.age << ',' << v.run << ',' << csv_number(v.value) << '\n';
 }
 
-std::string run_info_csv(const RunData& run, const Settings& s, int advice) {
+std::string run_info_csv(const RunData& run, const Settings& s, int advice, const RowCounts& rows) {
   std::ostringstream out;
   out << "key,value\n";
   const auto row = [&](const std::string& k, const std::string& v) {
@@ -161,6 +171,11 @@ std::string run_info_csv(const RunData& run, const Settings& s, int advice) {
   row("program", run.program);
   row("control_file", run.control_path);
   row("run_directory", run.shown_dir);
+  for (const auto& [name, n] : rows) row("rows_" + name, std::to_string(n));
+  // Its own count last: every line so far but the header, and this one.
+  const std::string text = out.str();
+  const auto lines = std::count(text.begin(), text.end(), '\n');
+  row("rows_run-info.csv", std::to_string(lines));
   return out.str();
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "report/settings.hpp"
 #include "support/fatal.hpp"
 
 namespace fs = std::filesystem;
@@ -70,13 +71,7 @@ void check_fleet(const RunFolder& run, int box, int fleet) {
 }
 
 void check_fbar_ages(const RunFolder& run, int first, int last) {
-  for (int b = 1; b <= run.n_box; ++b) {
-    const std::size_t bi = static_cast<std::size_t>(b - 1);
-    if (first < run.first_age[bi] || last > run.last_age[bi])
-      bad("--fbar " + std::to_string(first) + "-" + std::to_string(last) + ": the ages are not all ages of box " +
-          std::to_string(b) + ", which has ages " + std::to_string(run.first_age[bi]) + " to " +
-          std::to_string(run.last_age[bi]));
-  }
+  report::check_fbar_ages(first, last, run.n_box, run.first_age, run.last_age);
 }
 
 double probability(const std::string& option, const std::string& text) {

@@ -2,12 +2,14 @@
 // CSV, equals the number written in the table text; the benchmark CSV names its 38 fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <tuple>
 
+#include "report/reference.hpp"
 #include "report/report.hpp"
 #include "report/run_data.hpp"
 #include "report_fixture.hpp"
@@ -104,6 +106,48 @@ TEST(TidyCsv, EveryTableValueRoundTrips) {
   EXPECT_NE(csv.find("1,SSBIO,thousand t,1,scenario 1,0,1973,NA,NA\n"), std::string::npos);
   EXPECT_NE(csv.find("\n1,Fapex,per year,"), std::string::npos);
   EXPECT_NE(csv.find("\n1,YIELD,t,"), std::string::npos);
+}
+
+TEST(TidyCsv, RunInfoCountsTheRowsOfEveryTidyFileCompressedOrNot) {
+  // Above 1,000 runs the files with a row per run are compressed; their counts are of the rows
+  // inside. Two boxes with the advice tables: every kind of file the report writes.
+  ScratchDir dir;
+  Synthetic p;
+  p.boots = kGzipAbove + 1;
+  p.boxes = 2;
+  p.years = 6;
+  p.last_assessment = 3;
+  p.advice = true;
+  testing::write_synthetic(dir, p);
+  LoadOptions opt;
+  opt.dir = dir.dir().string();
+  opt.console = dir.path("console.log");
+  dir.write("console.log", " FBAR AGES 2 TO 4\n");
+  RunData run = load_run(opt);
+  Settings s;
+  s.levels[0].blim = s.levels[1].blim = 1.0;
+  apply_reference_points(run, s);
+  const Outputs out = build_report(run, s);
+  std::string info;
+  for (const auto& o : out)
+    if (o.name == "run-info.csv") info = output_text(o);
+  int counted = 0, compressed = 0;
+  for (const auto& o : out) {
+    const bool gz = o.name.size() > 7 && o.name.compare(o.name.size() - 7, 7, ".csv.gz") == 0;
+    if (!gz && (o.name.size() < 4 || o.name.compare(o.name.size() - 4, 4, ".csv") != 0)) continue;
+    EXPECT_EQ(o.gzip, gz) << o.name;
+    const std::string text = output_text(o);
+    const auto rows = std::count(text.begin(), text.end(), '\n') - 1;
+    EXPECT_NE(info.find("\nrows_" + o.name + "," + std::to_string(rows) + "\n"), std::string::npos)
+        << o.name << "\n" << info;
+    ++counted;
+    compressed += gz;
+  }
+  EXPECT_EQ(counted, 2 * 8 + 1);  // per box 8 tidy files, and run-info.csv
+  EXPECT_EQ(compressed, 2 * 2);   // tables and benchmarks of each box
+  // Its own count last, so that a cut at any line end loses it.
+  const auto lines = std::count(info.begin(), info.end(), '\n');
+  EXPECT_EQ(info.substr(info.rfind('\n', info.size() - 2) + 1), "rows_run-info.csv," + std::to_string(lines - 1) + "\n");
 }
 
 TEST(TidyCsv, BenchmarksHaveNamedFieldsInRecordOrder) {

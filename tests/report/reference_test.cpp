@@ -152,7 +152,7 @@ TEST(GivenReferencePoints, FbarAgesFromTheCommandLineOrTheConsoleLog) {
   EXPECT_EQ(info(dir, "decision_basis_1"), "own");  // no FMSY given
   const auto contradicts =
       testing::run_tool_exe(dir, "--fbar 2-6 --console '" + dir.path("console.log") + "'" + run);
-  EXPECT_EQ(contradicts.status, 1);
+  EXPECT_EQ(contradicts.status, 2);
   EXPECT_NE(contradicts.err.find("contradicts the console log"), std::string::npos) << contradicts.err;
   for (const char* bad : {"--fbar 6-2", "--fbar 2", "--fbar a-b", "--fpa 0.5 --flim 0.3"}) {
     const auto r = testing::run_tool_exe(dir, std::string(bad) + run);
@@ -164,13 +164,41 @@ TEST(GivenReferencePoints, FbarAgesFromTheCommandLineOrTheConsoleLog) {
   write_run(plain, false);
   const std::string plain_run = " --control run.ctl '" + plain.dir().string() + "'";
   const auto refused = testing::run_tool_exe(plain, "--fbar 2-6" + plain_run);
-  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("no Fbar tables"), std::string::npos) << refused.err;
   const auto apical = testing::run_tool_exe(plain, "--fmsy 0.9 --bpa 40000" + plain_run);
   ASSERT_EQ(apical.status, 0) << apical.err;
   EXPECT_EQ(info(plain, "f_reference_1"), "apical");
   EXPECT_EQ(info(plain, "decision_basis_1"), "given");
   EXPECT_NE(plain.read("report/decision-1.txt").find("as apical F"), std::string::npos);
+}
+
+TEST(GivenReferencePoints, FbarAgesOutsideTheControlFilesAgesAreRefused) {
+  // The control file's box has ages 1 to 10.
+  ScratchDir dir;
+  write_run(dir, true);
+  const std::string run = " --control run.ctl '" + dir.dir().string() + "'";
+  for (const char* ages : {"0-12", "0-5", "3-11", "11-12"}) {
+    const auto r = testing::run_tool_exe(dir, std::string("--fbar ") + ages + run);
+    EXPECT_EQ(r.status, 2) << ages << "\n" << r.err;
+    EXPECT_NE(r.err.find("hakecast-report: ERROR: --fbar " + std::string(ages) +
+                         ": the ages are not all ages of box 1, which has ages 1 to 10"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir.dir() / "report")) << ages;
+  }
+  const auto whole = testing::run_tool_exe(dir, "--fbar 1-10" + run);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(dir.read("report/options-1.txt").find("Fbar(1-10)"), std::string::npos);
+
+  // Without the control file or a console log the ages cannot be checked, and the report says so.
+  ScratchDir bare;
+  write_run(bare, true);
+  const auto unchecked = testing::run_tool_exe(bare, "--fbar 0-12 '" + bare.dir().string() + "'");
+  ASSERT_EQ(unchecked.status, 0) << unchecked.err;
+  EXPECT_NE(unchecked.out.find("note: The Fbar ages 0-12 of --fbar were not checked against the run's ages"),
+            std::string::npos)
+      << unchecked.out;
 }
 
 TEST(UnitWarnings, EachOnACaseThatTriggersItAndNoneOtherwise) {

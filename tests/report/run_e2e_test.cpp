@@ -207,6 +207,18 @@ TEST_F(ProjectedStock, TidyExportsRoundTripTheirFiles) {
                          "\nunit_ssb,thousand t\n", "\nunit_yield,t\n", "\npartial,no\n"})
     EXPECT_NE(info.find(kv), std::string::npos) << kv;
   EXPECT_NE(info.find("\ncontrol_file," + dir->path("proj.ctl") + "\n"), std::string::npos) << info;
+  // It ends with the rows of every tidy file, each as the file holds them, and its own last.
+  int counted = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir->path("tidy"))) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".csv" || name == "run-info.csv") continue;
+    const std::string rows = std::to_string(lines(dir->read("tidy/" + name)).size() - 1);
+    EXPECT_NE(info.find("\nrows_" + name + "," + rows + "\n"), std::string::npos) << name << "\n" << info;
+    ++counted;
+  }
+  EXPECT_EQ(counted, 9);  // decision, options, matrix, quadrants, tables, summaries, benchmarks, sr, sel
+  const auto info_lines = lines(info);
+  EXPECT_EQ(info_lines.back(), "rows_run-info.csv," + std::to_string(info_lines.size() - 1));
 }
 
 TEST_F(ProjectedStock, WithoutItTheSummaryGivesTheFirstYear) {

@@ -8,24 +8,11 @@ file_error <- function(path, ...) {
 
 # Reads `path` and checks it against `columns` (named types "i", "n", "c"). With `rest`, the
 # header goes on after the fixed columns with further columns of that type (or may stop at
-# them, with `rest_optional`). Returns a data frame with the types converted.
-read_layout <- function(path, columns, rest = NULL, rest_optional = FALSE) {
-  if (!file.exists(path)) file_error(path, "missing")
-  size <- file.size(path)
-  if (is.na(size) || size == 0) file_error(path, "empty (cut short?)")
-  plain <- path
-  if (grepl("[.]gz$", path)) {
-    if (!R.utils::isGzipped(path)) file_error(path, "not gzip-compressed")
-    plain <- tempfile(fileext = ".csv")
-    on.exit(unlink(plain), add = TRUE)
-    gunzip_to(path, plain)
-  }
-  con <- file(plain, "rb")
-  seek(con, file.size(plain) - 1)
-  last <- readBin(con, "raw", n = 1L)
-  close(con)
-  if (length(last) == 0 || last != as.raw(10L))
-    file_error(path, "cut short (the last line has no line end)")
+# them, with `rest_optional`). `rows`: the number of rows run-info.csv counts for the file.
+# Returns a data frame with the types converted.
+read_layout <- function(path, columns, rest = NULL, rest_optional = FALSE, rows = NULL) {
+  plain <- whole_text(path, rows)
+  if (plain != path) on.exit(unlink(plain), add = TRUE)
   header <- strsplit(readLines(plain, n = 1L, warn = FALSE), ",", fixed = TRUE)[[1]]
   fixed <- names(columns)
   ok <- if (is.null(rest)) identical(header, fixed) else
@@ -67,17 +54,38 @@ read_layout <- function(path, columns, rest = NULL, rest_optional = FALSE) {
   as.data.frame(out, stringsAsFactors = FALSE, optional = TRUE)
 }
 
-# Decompresses a gzip file into `to`; a compressed file cut short is an error naming it.
-gunzip_to <- function(path, to) {
-  tryCatch({
-    con <- gzfile(path, "rb")
-    on.exit(close(con))
-    out <- file(to, "wb")
-    on.exit(close(out), add = TRUE)
-    while (length(b <- readBin(con, "raw", 2^24)) > 0) writeBin(b, out)
-  }, error = function(e) file_error(path, "cannot be decompressed (cut short?): ", conditionMessage(e)),
-  warning = function(w) file_error(path, "cannot be decompressed (cut short?): ", conditionMessage(w)))
-  invisible()
+# A tidy file checked for being whole, as a plain file to parse: `path` itself, or for a .gz
+# file a temporary file of what it decompresses to (the caller removes it). Whole means: a
+# gzip stream whose CRC-32 and length match its trailer, a last line with its line end, and
+# `rows` lines after the header when `rows` is given. A header-only file is whole only when
+# run-info.csv counts 0 rows for it.
+whole_text <- function(path, rows = NULL) {
+  if (!file.exists(path)) file_error(path, "missing")
+  size <- file.size(path)
+  if (is.na(size) || size == 0) file_error(path, "empty (cut short?)")
+  gz <- grepl("[.]gz$", path)
+  plain <- path
+  if (gz) {
+    plain <- tempfile(fileext = ".csv")
+    text <- tryCatch(gunzip_checked(path, plain), error = function(e) {
+      unlink(plain)
+      stop(e)
+    })
+  } else {
+    con <- file(path, "rb")
+    text <- scan_text(con)
+    close(con)
+  }
+  refuse <- function(...) {
+    if (gz) unlink(plain)
+    file_error(path, ...)
+  }
+  if (text$size == 0 || text$last != as.raw(10L))
+    refuse("cut short (the last line has no line end)")
+  if (!is.null(rows) && text$lines - 1 != rows)
+    refuse("holds ", text$lines - 1, " rows, run-info.csv counts ", rows,
+           " (cut short at a line end, or from another report?)")
+  plain
 }
 
 # A file fread would not take: the first line whose number of fields differs from the header's,
@@ -126,10 +134,17 @@ convert_column <- function(x, type, path, name) {
   if (type == "i") as.integer(value) else value
 }
 
-# run-info.csv: key,value pairs into a named character vector.
+# run-info.csv: key,value pairs into a named character vector. Its last key counts its own
+# rows, so that a file cut at a line end is told from a whole one.
 read_keys <- function(path) {
   kv <- read_layout(path, c(key = "c", value = "c"))
   if (anyDuplicated(kv$key))
     file_error(path, "key '", kv$key[anyDuplicated(kv$key)], "' appears twice")
+  own <- "rows_run-info.csv"
+  if (nrow(kv) == 0 || kv$key[nrow(kv)] != own)
+    file_error(path, "its last row is not its own row count (", own, "): cut short, or ",
+               "written by a hakecast-report from before row counts; make the report again")
+  if (kv$value[nrow(kv)] != as.character(nrow(kv)))
+    file_error(path, "holds ", nrow(kv), " rows, its ", own, " says ", kv$value[nrow(kv)])
   stats::setNames(kv$value, kv$key)
 }

@@ -95,8 +95,7 @@ make_report <- function(dir, report, partial, report_args, quiet) {
   out <- suppressWarnings(system2(exe, shQuote(args), stdout = TRUE, stderr = TRUE))
   status <- attr(out, "status")
   if (!is.null(status) && status != 0) {
-    hint <- if (!partial) paste0("\n(if the run did not finish and you want what it wrote, ",
-                                 "use read_run(dir, partial = TRUE))") else ""
+    hint <- report_hint(out, partial)
     stop("hakecast-report stopped (exit status ", status, "):\n", paste(out, collapse = "\n"),
          hint, call. = FALSE)
   }
@@ -107,19 +106,57 @@ make_report <- function(dir, report, partial, report_args, quiet) {
   folder
 }
 
-# Reads every tidy file of the report folder.
+# Advice after hakecast-report's own message, for what it stopped on: a run that did not finish
+# (partial = TRUE reads what it wrote) or Fbar tables whose ages it was not told (the report
+# arguments give them); nothing for the rest, whose message says what to change.
+report_hint <- function(out, partial) {
+  said <- paste(out, collapse = "\n")
+  if (!partial && grepl("Give --partial", said, fixed = TRUE))
+    return(paste0("\n(if the run did not finish and you want what it wrote, use ",
+                  "read_run(dir, partial = TRUE))"))
+  if (grepl("ages are not known", said, fixed = TRUE))
+    return(paste0("\n(the run was made with --fbar: give the report its Fbar ages as the run was ",
+                  "given them, e.g. read_run(dir, report_args = c(\"--fbar\", \"2-6\", ",
+                  "\"--control\", \"CONTROL_FILE\")), or its console log with ",
+                  "report_args = c(\"--console\", \"LOG_FILE\"))"))
+  ""
+}
+
+# Reads every tidy file of the report folder. run-info.csv counts the rows of each file the
+# report wrote; every one of them is checked whole against its count, also those this reader
+# does not otherwise read, and a file it reads must be one of them.
 read_tidy <- function(folder, partial = FALSE) {
-  info <- read_info(file.path(folder, "run-info.csv"))
+  info_path <- file.path(folder, "run-info.csv")
+  info <- read_info(info_path)
   if (info$partial && !partial)
-    stop(file.path(folder, "run-info.csv"), ": partial run (the run did not finish); use ",
+    stop(info_path, ": partial run (the run did not finish); use ",
          "read_run(dir, partial = TRUE) to read what it wrote", call. = FALSE)
   run <- list(info = info, folder = normalizePath(folder))
+  # The name the report wrote a file under (NAME, or NAME.gz for a large run); NULL when
+  # run-info.csv lists neither.
+  listed <- function(name) {
+    for (n in c(name, paste0(name, ".gz"))) if (n %in% names(info$rows)) return(n)
+    for (n in c(name, paste0(name, ".gz")))
+      if (file.exists(file.path(folder, n)))
+        file_error(file.path(folder, n), "is not one of the files ", info_path, " counts (left ",
+                   "from another report?)")
+    NULL
+  }
+  read_listed <- function(name, layout, required) {
+    n <- listed(name)
+    if (is.null(n)) {
+      if (required) file_error(info_path, "counts no rows for ", name, ", a file every report has")
+      return(NULL)
+    }
+    read_layout(file.path(folder, n), layout$columns, layout$rest, isTRUE(layout$rest_optional),
+                rows = info$rows[[n]])
+  }
   for (kind in names(box_layouts)) {
     layout <- box_layouts[[kind]]
     frames <- lapply(seq_len(info$boxes), function(b) {
-      path <- tidy_path(file.path(folder, sprintf(layout$file, b)))
-      if (!layout$required && !file.exists(path)) return(NULL)
-      d <- read_layout(path, layout$columns, layout$rest, isTRUE(layout$rest_optional))
+      d <- read_listed(sprintf(layout$file, b), layout, layout$required)
+      if (is.null(d)) return(NULL)
+      path <- file.path(folder, sprintf(layout$file, b))
       check_box_file(kind, d, b, info, path)
       if (kind == "matrix") d <- matrix_long(d, info, path)
       if (!"box" %in% names(d)) d <- cbind(box = rep(b, nrow(d)), d)
@@ -132,8 +169,14 @@ read_tidy <- function(folder, partial = FALSE) {
   # sel.OUT with the control file): absent files give no data frame.
   for (kind in names(run_layouts)) {
     layout <- run_layouts[[kind]]
-    path <- tidy_path(file.path(folder, layout$file))
-    if (file.exists(path)) run[[kind]] <- read_layout(path, layout$columns, layout$rest)
+    run[[kind]] <- read_listed(layout$file, layout, FALSE)
+  }
+  # Files this reader has no layout for (of a newer report) are still checked whole.
+  known <- c(unlist(lapply(box_layouts, function(l) sprintf(l$file, seq_len(info$boxes)))),
+             vapply(run_layouts, function(l) l$file, ""))
+  for (n in setdiff(names(info$rows), c(known, paste0(known, ".gz")))) {
+    plain <- whole_text(file.path(folder, n), info$rows[[n]])
+    if (plain != file.path(folder, n)) unlink(plain)
   }
   run$advice <- advice_frame(run$tables)
   structure(run, class = "hakecast_run")
@@ -156,12 +199,6 @@ advice_frame <- function(t) {
              c(key, "fbar", "fbar_landed", "landings", "discards", "catch")]
   rownames(out) <- NULL
   out
-}
-
-# The report writes the files with a row per run gzip-compressed for large runs: NAME.gz is
-# read where NAME is not there.
-tidy_path <- function(path) {
-  if (!file.exists(path) && file.exists(paste0(path, ".gz"))) paste0(path, ".gz") else path
 }
 
 # run-info.csv into typed fields.
@@ -231,6 +268,12 @@ read_info <- function(path) {
     stringsAsFactors = FALSE)
   info$fbar_ages <- if ("fbar_first_age" %in% names(kv))
     c(whole("fbar_first_age"), whole("fbar_last_age")) else NULL
+  # Rows of each tidy file the report wrote, by file name (run-info.csv's own was checked as
+  # it was read).
+  counts <- grep("^rows_", names(kv), value = TRUE)
+  counts <- setdiff(counts, "rows_run-info.csv")
+  info$rows <- stats::setNames(vapply(counts, function(k) whole(k), integer(1)),
+                               sub("^rows_", "", counts))
   info$keys <- kv
   info
 }

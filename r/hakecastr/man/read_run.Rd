@@ -23,8 +23,8 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
   \item{partial}{\code{FALSE} (the default) refuses a run that did not finish: one whose
     \file{run-info.csv} says \code{partial,yes}, or one that \code{hakecast-report} refuses.
     \code{TRUE} reads what such a run wrote (and passes \option{--partial} to the report when it
-    makes it); the completeness checks on the number of rows are then skipped and the figures
-    say \dQuote{partial run}.}
+    makes it); the checks of the rows against the shape of the run are then skipped (each file is
+    still checked whole against its row count) and the figures say \dQuote{partial run}.}
   \item{report_args}{further arguments for \code{hakecast-report}, e.g.
     \code{c("--control", "plaice.ctl", "--blim", "207.288", "--bpa", "290.203")}. When given,
     the report is made again with them even if the run already has tidy exports; a relative
@@ -78,14 +78,17 @@ read_run(dir, report = NULL, partial = FALSE, report_args = character(),
 }
 \section{Errors}{
   Reading never guesses. A missing file, a file cut short (no line end at its end, a line with
-  fewer fields, or fewer rows than \file{run-info.csv} promises), a header that differs from the
+  fewer fields, or other than the rows \file{run-info.csv} counts for it, a header-only file
+  included), a file \file{run-info.csv} does not count, a header that differs from the
   one \code{hakecast-report} writes, or a value that is not a number where a number belongs stops
   with an error that names the file (and line). A folder with neither tidy exports nor per-run
   tables is an error naming the table it looked for. A report older than the run's tables
   (\file{*.OUT}), or beside a \file{RUN-INCOMPLETE} marker, is refused: it is not the report of
   the tables that are there; \code{partial = TRUE} reads it all the same. The per-run files of
   runs of more than 1,000 bootstrap runs are gzip-compressed (\file{tables-1.csv.gz}, ...);
-  they are read with \code{data.table::fread} like the plain ones.
+  each is decompressed and checked against its gzip trailer (the CRC-32 and the length of the
+  data), so a file cut anywhere or damaged is refused, then read with \code{data.table::fread}
+  like the plain ones.
 }
 \seealso{\code{\link{plot_fan}}, \code{\link{save_figures}}}
 \examples{

@@ -108,7 +108,38 @@ write_fixture <- function(dir, boxes = 1L, boots = 3L, partial = FALSE, blim = T
   write_tidy(data.frame(box = sel$box, fleet = sel$fleet, age = sel$age, run = sel$run,
                         selectivity = c(0.5, 1, 1, 1)),
              file.path(dir, "selectivity.csv"))
-  dir
+  count_rows(dir)
+}
+
+# Ends run-info.csv with the rows of every tidy file in `dir` and, last, its own, as
+# hakecast-report does; again after a test changes which files there are.
+count_rows <- function(dir) {
+  path <- file.path(dir, "run-info.csv")
+  info <- utils::read.csv(path, colClasses = "character", na.strings = character(0))
+  info <- info[!startsWith(info$key, "rows_"), ]
+  files <- setdiff(list.files(dir, pattern = "[.]csv([.]gz)?$"), "run-info.csv")
+  rows <- vapply(files, function(f) {
+    con <- if (grepl("[.]gz$", f)) gzfile(file.path(dir, f)) else file(file.path(dir, f))
+    on.exit(close(con))
+    length(readLines(con)) - 1L
+  }, integer(1))
+  write_tidy(data.frame(key = c(info$key, paste0("rows_", files), "rows_run-info.csv"),
+                        value = c(info$value, rows, nrow(info) + length(files) + 1L)), path)
+  invisible(dir)
+}
+
+# Replaces a file by its gzip-compressed form, NAME.gz.
+gzip_file <- function(path) {
+  bytes <- readBin(path, "raw", file.size(path))
+  con <- gzfile(paste0(path, ".gz"), "wb")
+  writeBin(bytes, con)
+  close(con)
+  unlink(path)
+}
+
+# Keeps the first `n` bytes of a file.
+cut_file <- function(path, n) {
+  writeBin(readBin(path, "raw", file.size(path))[seq_len(n)], path)
 }
 
 # A fresh folder under the session's temporary folder.

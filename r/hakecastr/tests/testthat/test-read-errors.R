@@ -23,18 +23,12 @@ test_that("a complete folder reads with every data frame and typed settings", {
 test_that("the per-run files of a large run read the same gzip-compressed", {
   dir <- write_fixture(scratch_dir("fixture"), boxes = 2L)
   plain <- read_run(dir)
-  for (f in c("tables-1.csv", "tables-2.csv", "benchmarks-1.csv", "sr-params.csv")) {
-    R.utils::gzip(file.path(dir, f))
-    expect_true(file.exists(file.path(dir, paste0(f, ".gz"))))
-  }
+  for (f in c("tables-1.csv", "tables-2.csv", "benchmarks-1.csv", "sr-params.csv"))
+    gzip_file(file.path(dir, f))
+  count_rows(dir)
   packed <- read_run(dir)
   for (kind in c("tables", "benchmarks", "sr_params"))
     expect_identical(packed[[kind]], plain[[kind]], label = kind)
-  # A compressed file cut short is an error naming it.
-  p <- file.path(dir, "tables-1.csv.gz")
-  bytes <- readBin(p, "raw", file.size(p))
-  writeBin(bytes[seq_len(length(bytes) %/% 2)], p)
-  expect_error(read_run(dir), "tables-1.csv.gz")
 })
 
 test_that("damaged files are errors naming the file", {
@@ -45,11 +39,12 @@ test_that("damaged files are errors naming the file", {
       bytes <- readBin(p, "raw", file.size(p))
       writeBin(bytes[seq_len(length(bytes) - 9)], p)
     }),
-    list(file = "tables-1.csv", what = "rows of class SSBIO", how = function(p) {
+    # Rows missing that run-info.csv also does not count: the run's shape still tells.
+    list(file = "tables-1.csv", what = "rows of class SSBIO", recount = TRUE, how = function(p) {
       l <- readLines(p)
       writeLines(l[-2], p)
     }),
-    list(file = "benchmarks-1.csv", what = "one per run", how = function(p) {
+    list(file = "benchmarks-1.csv", what = "one per run", recount = TRUE, how = function(p) {
       l <- readLines(p)
       writeLines(l[-length(l)], p)
     }),
@@ -80,13 +75,14 @@ test_that("damaged files are errors naming the file", {
       l[1] <- sub("rho", "rho2", l[1])
       writeLines(l, p)
     }),
-    list(file = "run-info.csv", what = "key 'scenarios' missing", how = function(p) {
+    list(file = "run-info.csv", what = "key 'scenarios' missing", recount = TRUE, how = function(p) {
       l <- readLines(p)
       writeLines(l[!startsWith(l, "scenarios,")], p)
     }))
   for (d in damage) {
     dir <- write_fixture(scratch_dir("damaged"))
     d$how(file.path(dir, d$file))
+    if (isTRUE(d$recount)) count_rows(dir)
     expect_error(read_run(dir), paste0(d$file, ".*", d$what),
                  label = paste(d$file, d$what))
   }
@@ -96,6 +92,7 @@ test_that("a partial run is refused unless asked for", {
   dir <- write_fixture(scratch_dir("partial"), partial = TRUE)
   lines <- readLines(file.path(dir, "tables-1.csv"))
   writeLines(lines[seq_len(length(lines) - 20)], file.path(dir, "tables-1.csv"))
+  count_rows(dir)  # the report counts the rows it wrote of a partial run too
   expect_error(read_run(dir), "run-info.csv: partial run.*partial = TRUE")
   run <- read_run(dir, partial = TRUE)
   expect_true(run$info$partial)

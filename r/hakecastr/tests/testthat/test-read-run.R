@@ -115,6 +115,25 @@ test_that("a run that did not finish is refused by the report unless partial = T
   expect_true(run$info$partial)
 })
 
+test_that("a run with Fbar tables whose ages the report is not told: advice that fits", {
+  r <- made_run("fbar")
+  report <- programs()[["report"]]
+  ctl <- c("--control", file.path(r$dir, "proj.ctl"))
+  # Neither --fbar nor the console log: the ages are to be given, not partial = TRUE.
+  err <- tryCatch(read_run(r$dir, report = report, quiet = TRUE,
+                           report_args = c(ctl, "--out", scratch_dir("no-ages"))),
+                  error = function(e) conditionMessage(e))
+  expect_match(err, "ages are not known")
+  expect_match(err, "report_args = c(\"--fbar\", \"2-6\"", fixed = TRUE)
+  expect_no_match(err, "partial")
+  # Ages the run does not have: the report's own refusal, and no advice to read it partially.
+  err <- tryCatch(read_run(r$dir, report = report, quiet = TRUE,
+                           report_args = c(ctl, "--fbar", "0-12", "--out", scratch_dir("bad-ages"))),
+                  error = function(e) conditionMessage(e))
+  expect_match(err, "exit status 2.*--fbar 0-12: the ages are not all ages of box 1, which has ages 1 to 4")
+  expect_no_match(err, "partial")
+})
+
 test_that("a report made without the control file: no assessment years, and the fan says so", {
   r <- made_run("one_boot")
   out <- scratch_dir("no-control")
