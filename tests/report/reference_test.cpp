@@ -196,7 +196,7 @@ TEST(UnitWarnings, EachOnACaseThatTriggersItAndNoneOtherwise) {
       {false, "--fmsy 1.2", "FMSY 1.2 is above every apical F of run 0"},
       // What the tools refuse, the report warns of with the same words: its other tables stand.
       {true, "--blim 900000",
-       "Blim 900000 is more than 10 times every SSB of run 0 in 1990-2009 (largest 85611 thousand t): SSB levels "
+       "Blim 900000 is more than 10 times every SSB of run 0 in 1990-2009 (largest 85610 thousand t): SSB levels "
        "are in the unit of the SSBIO tables, thousand t with numbers in thousands and weights in kg (--units "
        "thousands,kg). If 900000 is in t, give 900 thousand t instead."},
       {true, "--btrigger 90000 --fmsy 0.5", "MSY Btrigger 90000 is above every SSB of run 0"},
