@@ -59,6 +59,9 @@ void usage(std::ostream& os) {
         "                       file): % TAC change and the roll-over row\n"
         "  --advice V           the previous advice, same unit: % advice change\n"
         "  --pstar P            P* (a fraction or a percentage): the pstar row\n"
+        "  After the first program run the points are checked against run 0's assessment\n"
+        "  years: a Blim, Bpa or MSY Btrigger above 10 times every SSB, or an F point above\n"
+        "  5 per year, is refused (exit 2); milder mismatches are warned of and noted.\n"
         "\n"
         "Rows (each left out, and listed as left out, when its reference points are not given):\n"
         "  msy_approach (FMSY x min(1, SSB Y/MSY Btrigger)), f0, fpa, flim, fmsy, fmsy_lower,\n"
@@ -80,6 +83,11 @@ void usage(std::ostream& os) {
         "                       and the factors the SSB rows may reach\n"
         "  --per-run N          factors tried per searched row and program run (default 3)\n"
         "  --units N,W          units of numbers and weights of the inputs (default thousands,kg)\n"
+        "  --discard-weights FILE\n"
+        "                       weigh the unwanted (and total) catch with the discard weights\n"
+        "                       at age of FILE (relative to the run folder)\n"
+        "  --forecast-means N   weights of the projection years: the mean of the last N\n"
+        "                       assessment years; both are given to every program run\n"
         "  --program FILE       program to run (default new-hakecast); hakecast for release 2.01\n"
         "  --answers FILE       the run's standard input (default answers.txt or stdin.txt in the\n"
         "                       run folder, else the control-file name alone)\n"
@@ -111,7 +119,7 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
                                            "--units",       "--program", "--answers",    "--out",
                                            "--pstar"};
   const std::vector<search::Word> words = search::command_words(args, [](const std::string& name) {
-    bool known = kPoints.count(name) > 0;
+    bool known = kPoints.count(name) > 0 || search::advice_option(name);
     for (const char* k : kNeedValue) known = known || name == k;
     return known;
   });
@@ -190,6 +198,8 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
       o.answers = value;
     } else if (arg == "--out") {
       o.out = value;
+    } else if (search::advice_option(arg)) {
+      search::read_advice_option(arg, value, o.advice);
     } else {
       bad("option '" + arg + "' takes no value");
     }

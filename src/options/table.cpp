@@ -181,7 +181,9 @@ std::string options_txt(const std::vector<TableRow>& rows, const TextSettings& s
   });
   out << "\nNotes\n";
   out << "- Catches in " << A << " from the CATCH, YIELD and DISCW tables: wanted catch is landings (the yield),\n"
-      << "  unwanted catch discards; Fbar wanted is the landed Fbar (FBARL), unwanted the rest of Fbar.\n"
+      << "  unwanted catch discards"
+      << (s.discard_weights.empty() ? "; " : " (weighed with the discard weights of " + s.discard_weights + ");\n  ")
+      << "Fbar wanted is the landed Fbar (FBARL), unwanted the rest of Fbar.\n"
       << "  The tables carry 4 significant digits, and so do the values here.\n"
       << "- F rows scale every fleet's current F of run 0 by one factor, written as the same absolute F\n"
       << "  limits in every run; SSB rows find that factor so that run 0's SSB in " << A1 << " is the target.\n"

@@ -52,7 +52,8 @@ std::string options_csv(const std::vector<TableRow>& rows);
 
 // What options.txt says beside the table.
 struct TextSettings {
-  std::string run, program, answers;
+  std::string run, program, answers;  // program: with the arguments every run was given
+  std::string discard_weights;         // --discard-weights FILE, "" when not given
   int advice_calendar = 0;
   std::string intermediate;  // the intermediate years in words
   int fbar_first = 0, fbar_last = 0;

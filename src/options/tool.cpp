@@ -136,6 +136,16 @@ void find_pstar(RowOutcome& o, const Plan& plan, const Given& given, Driver& dri
   }
 }
 
+// The points as the unit check takes them, named by their options.
+std::vector<report::GivenLevel> given_levels(const Given& g, int box) {
+  using Kind = report::GivenLevel::Kind;
+  return {{Kind::Ssb, "--blim", g.blim, box},         {Kind::Ssb, "--bpa", g.bpa, box},
+          {Kind::Ssb, "--btrigger", g.btrigger, box}, {Kind::Fmsy, "--fmsy", g.fmsy, box},
+          {Kind::F, "--fmsy-lower", g.fmsy_lower, box}, {Kind::F, "--fmsy-upper", g.fmsy_upper, box},
+          {Kind::F, "--fpa", g.fpa, box},             {Kind::F, "--flim", g.flim, box},
+          {Kind::Catch, "--tac", g.tac, box},         {Kind::Catch, "--advice", g.advice, box}};
+}
+
 bool factor_row(RowKind k) { return k == RowKind::FTarget || k == RowKind::MsyApproach || k == RowKind::SsbTarget; }
 
 }  // namespace
@@ -176,6 +186,10 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     std::string answers_source;
     const std::vector<std::string> answers = search::read_answers(opt.answers, run.dir, answers_source);
     const std::string out_dir = search::output_folder(opt.out, run, "options");
+    search::ProgramStart ps{{"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)},
+                            "hakecast-options", {}};
+    search::pass_advice_args(run, opt.advice, ps);
+    const std::string program_text = search::program_line(program, ps);
 
     Plan plan;
     plan.run = &run;
@@ -186,7 +200,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     plan.intermediate = opt.intermediate;
     plan.intermediate_tac = opt.intermediate_tac;
     const std::string answers_text = answers_source.empty() ? "the control-file name alone" : answers_source;
-    out << "hakecast-options: " << opt.control << " with " << program << "\n";
+    out << "hakecast-options: " << opt.control << " with " << program_text << "\n";
     out << "answers: " << answers_text << "\n";
     out << "advice year " << opt.advice_year << "; intermediate years: " << intermediate_words(opt, run, plan) << "\n";
     out << "rows:";
@@ -203,8 +217,13 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     rs.answers = answers;
     rs.keep = opt.keep_work;
     rs.release_201 = search::is_release_201(program);
-    search::ProgramStart ps{{"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)},
-                            "hakecast-options"};
+    // The reference points are checked on run 0's history before any row is sought.
+    std::vector<std::string> unit_warnings;
+    rs.first_run = [&](const report::RunData& data) {
+      unit_warnings = search::unit_check(data, given_levels(opt.given, opt.box), units);
+      for (const std::string& w : unit_warnings) err << "hakecast-options: warning: " << w << "\n";
+      err.flush();
+    };
     search::TrialRunner runner(run, rs, ps);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     Driver drive{runner, out, {}, 0};
@@ -324,6 +343,7 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
       boots = final_run.boxes.at(static_cast<std::size_t>(opt.box - 1)).boots();
     }
     std::vector<std::string> notes;
+    for (const std::string& w : unit_warnings) notes.push_back("warning: " + w);
     for (RowOutcome& o : outcomes) {
       if (o.scenario == 0 || o.row.kind != RowKind::Catch) continue;
       const double landings = run0(final_run, plan, report::kYield, o.scenario, plan.advice);
@@ -358,7 +378,8 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
         table_rows(outcomes, final_scenarios.empty() ? nullptr : &final_run, plan, opt.given);
     TextSettings ts;
     ts.run = fs::absolute(opt.control).lexically_normal().string();
-    ts.program = program;
+    ts.program = program_text;
+    ts.discard_weights = opt.advice.discard_weights;
     ts.answers = answers_text;
     ts.advice_calendar = opt.advice_year;
     ts.intermediate = intermediate_words(opt, run, plan);
@@ -376,8 +397,8 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     const std::string txt = options_txt(table, ts);
     std::vector<std::string> heading{"hakecast-options: catch options for " + A + " of " + ts.run,
                                      "one scenario per row of options.csv that has values, in its order; run it with",
-                                     "--fbar " + std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last) +
-                                         " after copying this file to " + run.scenario_name + " in a copy of the run folder"};
+                                     search::program_line("", ps).substr(1) + " after copying this file to " +
+                                         run.scenario_name + " in a copy of the run folder"};
     report::Outputs files{{"options.csv", options_csv(table), {}, false},
                           {"options.txt", txt, {}, false},
                           {"trials.csv", trials_csv(drive.trials), {}, false}};

@@ -9,6 +9,7 @@
 
 #include "options/plan.hpp"
 #include "options/rows.hpp"
+#include "search/command.hpp"
 
 namespace hake::options {
 
@@ -26,6 +27,7 @@ struct Options {
   double f_max = 2.0;
   std::vector<double> f_values, catches;
   std::vector<std::string> rows;
+  search::AdviceArgs advice;  // passed on to every program run
   int per_run = 3;  // factors per searched row and program run
   bool keep_work = false;
 };

@@ -120,6 +120,69 @@ std::string output_folder(const std::string& out, const RunFolder& run, const st
   return dir;
 }
 
+bool advice_option(const std::string& option) {
+  return option == "--discard-weights" || option == "--forecast-means";
+}
+
+void read_advice_option(const std::string& option, const std::string& value, AdviceArgs& a) {
+  if (option == "--discard-weights") {
+    if (value.empty()) bad("--discard-weights needs a file name");
+    a.discard_weights = value;
+    return;
+  }
+  char* end = nullptr;
+  const long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || value.find_first_not_of("0123456789") != std::string::npos || n < 1 ||
+      n > 1000000)
+    bad("--forecast-means needs a whole number of years of at least 1, not '" + value + "'");
+  a.forecast_means = static_cast<int>(n);
+}
+
+void pass_advice_args(const RunFolder& run, const AdviceArgs& a, ProgramStart& start) {
+  if (!a.discard_weights.empty()) {
+    const fs::path file = fs::path(run.dir) / a.discard_weights;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+      bad("--discard-weights " + a.discard_weights + ": no such file" +
+          (fs::path(a.discard_weights).is_absolute() ? std::string() : " in the run folder " + run.dir));
+    // The program opens it from the scratch copy: a file of the run folder goes with the copy.
+    const bool inside = inside_folder(a.discard_weights);
+    if (inside) start.files.push_back(a.discard_weights);
+    start.args.insert(start.args.end(),
+                      {"--discard-weights", inside ? a.discard_weights : fs::absolute(file).lexically_normal().string()});
+  }
+  if (a.forecast_means > 0) {
+    if (a.forecast_means > run.last_assessment)
+      bad("--forecast-means " + std::to_string(a.forecast_means) + " asks for more years than the " +
+          std::to_string(run.last_assessment) + " assessment years of the run");
+    start.args.insert(start.args.end(), {"--forecast-means", std::to_string(a.forecast_means)});
+  }
+}
+
+std::string program_line(const std::string& program, const ProgramStart& start) {
+  std::string line = program;
+  for (const std::string& a : start.args) line += " " + a;
+  return line;
+}
+
+std::vector<std::string> unit_check(const report::RunData& first_run,
+                                    const std::vector<report::GivenLevel>& levels, const report::Units& units) {
+  std::vector<std::string> refused, warnings;
+  for (const report::UnitFinding& f : report::check_units(first_run, levels, units)) {
+    if (!f.refuse) {
+      warnings.push_back(f.line());
+      continue;
+    }
+    refused.push_back((refused.empty() ? "ERROR: " : "") + f.text);
+    if (!f.fix.empty()) refused.push_back("  " + f.fix);
+  }
+  if (!refused.empty()) {
+    refused.push_back("Checked on the tables of program run 1 before any other; nothing was written.");
+    throw Fatal(refused, 2);
+  }
+  return warnings;
+}
+
 int run_guarded(const std::string& tool, std::ostream& out, std::ostream& err, const std::function<int()>& body) {
   try {
     return body();

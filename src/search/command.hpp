@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "report/reference.hpp"
 #include "search/trial_run.hpp"
 
 namespace hake::search {
@@ -42,6 +43,31 @@ std::string program_path(const std::string& name, const std::string& own_dir, co
 // program run that it can be created and written, so that an answer has somewhere to go. A
 // folder that is not there yet is left to be created with the outputs.
 std::string output_folder(const std::string& out, const RunFolder& run, const std::string& default_name);
+
+// The program's own options that the tools pass on to every program run.
+struct AdviceArgs {
+  std::string discard_weights;  // --discard-weights FILE, relative to the run folder
+  int forecast_means = 0;       // --forecast-means N; 0 = not given
+};
+
+// Whether `option` is one of them (each takes a value).
+bool advice_option(const std::string& option);
+
+// Reads the value of such an option into `a`; Fatal (status 2) for a bad value.
+void read_advice_option(const std::string& option, const std::string& value, AdviceArgs& a);
+
+// Adds `a` to the arguments of every program run: a discard-weights file in the run folder is
+// copied into the scratch copy under its name, any other is named by its absolute path. Fatal
+// (status 2) when the file is not there or N is more than the run's assessment years.
+void pass_advice_args(const RunFolder& run, const AdviceArgs& a, ProgramStart& start);
+
+// The program and its arguments as typed on a command line.
+std::string program_line(const std::string& program, const ProgramStart& start);
+
+// The unit check of the given levels on the tables of the first program run: Fatal (status 2)
+// naming every level refused, else the warnings, one line each.
+std::vector<std::string> unit_check(const report::RunData& first_run,
+                                    const std::vector<report::GivenLevel>& levels, const report::Units& units);
 
 // Runs a tool's body and turns a stop signal, a fatal stop or a fault into its message on
 // `err` ("FILE:LINE: error: ..." where a file line is at fault, else "TOOL: error: ...") and

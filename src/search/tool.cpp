@@ -65,8 +65,9 @@ struct Context {
   const RunFolder& run;
   const Criterion& crit;
   const VariedFleet& varied;
-  std::string program, answers_source;
+  std::string program, answers_source;  // the program with its arguments
   double seconds = 0;
+  std::vector<std::string> warnings;  // the unit check's
   std::string noun() const { return opt.vary == Vary::Catch ? "catch" : "F"; }
   std::string measure() const { return measure_text(crit); }
   std::string what_varies() const {
@@ -180,7 +181,9 @@ std::string result_txt(const Context& c, const SearchResult& r) {
   s << "Answers:    " << (c.answers_source.empty() ? "the control-file name alone" : c.answers_source) << "\n";
   s << "Varied:     " << c.what_varies() << "\n";
   s << "Criterion:  " << c.criterion() << "\n";
-  s << "Precision:  " << value_text(c.opt.precision) << " (relative)\n\n";
+  s << "Precision:  " << value_text(c.opt.precision) << " (relative)\n";
+  for (const std::string& w : c.warnings) s << "Warning:    " << w << "\n";
+  s << "\n";
   for (const std::string& l : outcome_lines(c, r)) s << l << "\n";
   if (r.outcome == Outcome::Found) {
     s << "The bracket is " << value_text(r.found.value) << " to " << value_text(r.next.value);
@@ -213,7 +216,9 @@ void usage(std::ostream& os) {
         "        --from-year to the end); catch limits only (not with --vary f)\n"
         "  Blim and Bpa are in the unit of the SSBIO tables; P a fraction (0.05) or a\n"
         "  percentage (5%); probabilities are counted over the usable bootstrap runs, as\n"
-        "  hakecast-report does.\n"
+        "  hakecast-report does. After the first program run the level is checked against\n"
+        "  run 0's assessment years: a Blim or Bpa above 10 times every SSB, or an FMSY\n"
+        "  above 5 per year, is refused (exit 2); milder mismatches are warned of.\n"
         "\n"
         "What varies:\n"
         "  --vary catch|f     a constant catch limit (default) or a constant F limit\n"
@@ -229,6 +234,14 @@ void usage(std::ostream& os) {
         "                     that passes, relative (default 0.01)\n"
         "  --per-run N        trial values per program run, as separate scenarios (default 4)\n"
         "\n"
+        "Program options, passed on to every program run:\n"
+        "  --discard-weights FILE\n"
+        "                     weigh discards with the discard weights at age of FILE\n"
+        "                     (relative to the run folder); needs --fbar A1-A2, which\n"
+        "                     may then be given without --pstar\n"
+        "  --forecast-means N weights of the projection years: the mean of the last N\n"
+        "                     assessment years\n"
+        "\n"
         "Running:\n"
         "  --program FILE     program to run (default new-hakecast, from the folder of this\n"
         "                     tool, then PATH); give hakecast for a run of release 2.01\n"
@@ -236,6 +249,8 @@ void usage(std::ostream& os) {
         "                     line the control-file name (default: answers.txt or stdin.txt\n"
         "                     in the run folder; with neither, the control-file name alone)\n"
         "  --out DIR          where to write (default: search/ in the run folder)\n"
+        "  --units N,W        units of numbers and weights of the inputs, to name the\n"
+        "                     unit of the levels in messages (default thousands,kg)\n"
         "  --keep-work        keep the scratch folder of the program runs\n"
         "  --help             print this text and exit\n"
         "  --version          print the version and exit\n"
@@ -280,9 +295,10 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
       static const char* const kNeedValue[] = {"--blim", "--risk", "--years", "--bpa", "--prob", "--by-year",
                                               "--vary", "--box", "--fleet", "--from-year", "--f-cap", "--f-max",
                                               "--precision", "--per-run", "--program", "--answers", "--out",
-                                              "--fbar", "--fmsy", "--pstar"};
+                                              "--fbar", "--fmsy", "--pstar", "--units"};
       bool known = false;
       for (const char* k : kNeedValue) known = known || arg == k;
+      known = known || advice_option(arg);
       if (!known) bad("unknown option '" + arg + "' (see --help)");
       if (i + 1 >= args.size()) bad(arg + " needs a value");
       value = args[++i];
@@ -345,6 +361,11 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
       o.answers = value;
     } else if (arg == "--out") {
       o.out = value;
+    } else if (arg == "--units") {
+      report::parse_units(value);
+      o.units = value;
+    } else if (advice_option(arg)) {
+      read_advice_option(arg, value, o.advice);
     } else {
       bad("option '" + arg + "' takes no value");
     }
@@ -355,7 +376,11 @@ Options parse_options(const std::vector<std::string>& args, bool& help, bool& ve
     bad("give one criterion: --blim V --risk P, --bpa V --prob P --by-year Y, or --fbar A1-A2 --fmsy V --pstar P");
   if (have_pstar && (!o.have_fbar || o.fmsy == 0.0))
     bad("--pstar needs --fbar A1-A2 and --fmsy V: P(Fbar over A1-A2 > V) at most P");
-  if (!have_pstar && (o.have_fbar || o.fmsy != 0.0)) bad("--fbar and --fmsy go with --pstar");
+  const bool discard_weights = !o.advice.discard_weights.empty();
+  if (!have_pstar && (o.fmsy != 0.0 || (o.have_fbar && !discard_weights)))
+    bad("--fbar and --fmsy go with --pstar (--fbar also with --discard-weights)");
+  if (discard_weights && !o.have_fbar)
+    bad("--discard-weights needs --fbar A1-A2: the program weighs discards only in its advice tables");
   if (have_pstar && o.vary == Vary::F)
     bad("--pstar judges the F that a catch limit gives; with --vary f the F is set, not found: use --vary catch");
   if (have_pstar && (have_prob || o.by_year != kNoYear)) bad("--prob and --by-year go with --bpa, not --pstar");
@@ -403,8 +428,8 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     const int from = opt.from_year == kNoYear ? first_proj : projection_index("--from-year", opt.from_year);
     varied.from = from - run.last_assessment;
     Criterion crit;
+    if (opt.have_fbar) check_fbar_ages(run, opt.fbar_first, opt.fbar_last);
     if (opt.pstar >= 0.0) {
-      check_fbar_ages(run, opt.fbar_first, opt.fbar_last);
       crit.kind = Criterion::Kind::PStar;
       crit.level = opt.fmsy;
       crit.prob = opt.pstar;
@@ -437,9 +462,13 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     std::vector<std::string> answers = read_answers(opt.answers, run.dir, answers_source);
     // The answer must have somewhere to go before an hour of program runs is spent on it.
     const std::string out_dir = output_folder(opt.out, run, "search");
+    ProgramStart program_start;
+    if (opt.have_fbar) program_start.args = {"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)};
+    pass_advice_args(run, opt.advice, program_start);
+    const report::Units units = report::parse_units(opt.units);
 
-    Context c{opt, run, crit, varied, program, answers_source};
-    out << "hakecast-search: " << opt.control << " with " << program << "\n";
+    Context c{opt, run, crit, varied, program_line(program, program_start), answers_source, 0.0, {}};
+    out << "hakecast-search: " << opt.control << " with " << c.program << "\n";
     out << "answers: " << (answers_source.empty() ? "the control-file name alone" : answers_source) << "\n";
     out << "varying " << c.what_varies() << "\n";
     out << "criterion: " << c.criterion() << "\n";
@@ -448,11 +477,19 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
     // Before the program is first started (its version is asked below), so that a stop from
     // then on is caught and ends the search as it should.
     const StopSignals stop_signals;
-    std::vector<std::string> arguments;
-    if (crit.kind == Criterion::Kind::PStar)
-      arguments = {"--fbar", std::to_string(opt.fbar_first) + "-" + std::to_string(opt.fbar_last)};
-    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program)};
-    TrialRunner runner(run, rs, ProgramStart{arguments});
+    RunnerSettings rs{program, answers, varied, crit, opt.keep_work, is_release_201(program), {}};
+    // The level is checked on run 0's history before any trial is judged.
+    using Kind = report::GivenLevel::Kind;
+    const report::GivenLevel level =
+        crit.kind == Criterion::Kind::Risk    ? report::GivenLevel{Kind::Ssb, "--blim", crit.level, opt.box}
+        : crit.kind == Criterion::Kind::Rebuild ? report::GivenLevel{Kind::Ssb, "--bpa", crit.level, opt.box}
+                                                : report::GivenLevel{Kind::Fmsy, "--fmsy", crit.level, opt.box};
+    rs.first_run = [&](const report::RunData& data) {
+      c.warnings = unit_check(data, {level}, units);
+      for (const std::string& w : c.warnings) err << "hakecast-search: warning: " << w << "\n";
+      err.flush();
+    };
+    TrialRunner runner(run, rs, program_start);
     if (opt.keep_work) out << "scratch folder: " << runner.scratch() << "\n";
     SearchSettings ss;
     ss.vary = opt.vary;
@@ -473,7 +510,9 @@ int run_tool(const std::vector<std::string>& args, const std::string& own_dir, s
           "hakecast-search: " + c.noun() + " " + value_text(res.found.value) + " for box " + std::to_string(opt.box) +
               ", fleet " + std::to_string(opt.fleet) + " from " + std::to_string(run.calendar(from)),
           "meets " + c.condition() + " (box " + std::to_string(opt.box) + ")",
-          "to run it, copy this file to " + run.scenario_name + " in a copy of the run folder"};
+          "to run it, copy this file to " + run.scenario_name + " in a copy of the run folder" +
+              (program_start.args.empty() ? std::string()
+                                             : " and give the program " + program_line("", program_start).substr(1))};
       files.push_back({"found.scn", scenario_text(run, varied, {res.found.value}, heading), {}, false});
     }
     // An earlier search's found.scn is not this one's answer: it goes when this one has none.

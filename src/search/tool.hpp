@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "search/command.hpp"
 #include "search/search.hpp"
 
 namespace hake::search {
@@ -19,6 +20,8 @@ struct Options {
   std::string program = "new-hakecast";
   std::string answers;  // "" = answers.txt or stdin.txt in the run folder
   std::string out;      // "" = search/ in the run folder
+  std::string units = "thousands,kg";  // of the inputs: names the unit of the levels
+  AdviceArgs advice;                   // passed on to every program run
   Vary vary = Vary::Catch;
   int box = 1, fleet = 1;
   int from_year = kNoYear;  // calendar; kNoYear = the first projection year

@@ -53,14 +53,6 @@ bool program_output(const fs::path& p) {
   return ext == ".OUT" || ext == ".STA" || p.filename() == "RUN-INCOMPLETE";
 }
 
-bool inside_folder(const std::string& name) {
-  const fs::path p(name);
-  if (p.is_absolute()) return false;
-  for (const auto& part : p)
-    if (part == "..") return false;
-  return true;
-}
-
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::ostringstream s;
@@ -122,6 +114,14 @@ void stop_child(pid_t pid) {
 }
 
 }  // namespace
+
+bool inside_folder(const std::string& name) {
+  const fs::path p(name);
+  if (p.is_absolute()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
 
 StopSignals::StopSignals() {
   g_stop_signal = 0;
@@ -344,6 +344,7 @@ void TrialRunner::copy_inputs() {
   std::vector<std::string> names{run_.control_name};
   for (const std::string& name : run_.named_files)
     if (inside_folder(name) && name != run_.scenario_name) names.push_back(name);
+  names.insert(names.end(), start_.files.begin(), start_.files.end());
   for (const std::string& name : names) {
     const fs::path from = fs::path(run_.dir) / name;
     if (!fs::is_regular_file(from, ec)) continue;  // the program reports it as the run does
@@ -466,7 +467,10 @@ report::RunData TrialRunner::run_program(const std::string& scenario_file, int s
     lines.push_back("Its console: " + log + "; its folder: " + work_ + " (kept)");
     fail(lines);
   }
-
+  // The run's own log names the Fbar ages it was given.
+  data.fbar_first = data.console_fbar_first;
+  data.fbar_last = data.console_fbar_last;
+  if (program_run == 1 && settings_.first_run) settings_.first_run(data);
   return data;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct RunFolder {
   int index(int calendar) const { return calendar - first_calendar + 1; }
   int calendar(int index_) const { return first_calendar + index_ - 1; }
 };
+
+// Whether a relative name stays in the folder it is relative to (no "..", not absolute).
+bool inside_folder(const std::string& name);
 
 // Throws Fatal (status 2) with the program's own message when the control or scenario file
 // cannot be read.
@@ -117,12 +121,16 @@ struct RunnerSettings {
   Criterion criterion;
   bool keep = false;  // keep the scratch folder
   bool release_201 = false;
+  // Called on the tables of program run 1 before anything else is done with them (the unit
+  // check of the given levels, which needs run 0's history); may throw Fatal.
+  std::function<void(const report::RunData&)> first_run;
 };
 
 // How a tool other than the search starts the program.
 struct ProgramStart {
-  std::vector<std::string> args;         // given to every program run (--fbar A1-A2)
+  std::vector<std::string> args;         // given to every program run (--fbar A1-A2 ...)
   std::string tool = "hakecast-search";  // names the scratch folder
+  std::vector<std::string> files;        // more files of the run folder to copy, as named there
 };
 
 class TrialRunner {

@@ -316,19 +316,12 @@ TEST(OptionsE2e, AHangupEndsTheProgramRunAndRemovesTheScratchFolder) {
   }
 }
 
-// The plaice example (with 20 bootstrap runs, which leaves run 0 as it is), advice year 2019
-// after a status-quo 2018, one options table after another in the same folder. Every row that
-// cannot be had says so in options.csv and options.txt, and a table of none of them is still
-// written whole.
+// The plaice example (with 20 bootstrap runs), advice year 2019 after a status-quo 2018, one
+// options table after another in the same folder. Every row that cannot be had says so in
+// options.csv and options.txt, and a table of none of them is still written whole.
 TEST(OptionsPlaice, EveryRowThatCannotBeHadSaysWhy) {
-  namespace fs = std::filesystem;
   ScratchDir dir("plaice", ScratchDir::Use::kProgram);
-  for (const auto& e : fs::directory_iterator(fs::path(HAKE_SOURCE_DIR) / "examples" / "plaice"))
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir.dir() / e.path().filename());
-  std::string ctl = dir.read("ple4.ctl");
-  const std::size_t boots = ctl.find("\n1000\n");
-  ASSERT_NE(boots, std::string::npos);
-  dir.write("ple4.ctl", ctl.replace(boots, 6, "\n20\n"));
+  write_plaice(dir);
 
   struct Row {
     std::string key, attained;
@@ -360,7 +353,7 @@ TEST(OptionsPlaice, EveryRowThatCannotBeHadSaysWhy) {
         "- ssb_bpa not attainable: even the largest F allowed", "- ssb_btrigger not attainable: even the largest F allowed",
         "no row has a scenario to run, so there is no scenarios.scn"},
        false},
-      {{"--fmsy", "1e300", "--rows", "fmsy"},
+      {{"--fmsy", "4", "--rows", "fmsy"},
        {{"fmsy", "no"}},
        {"- fmsy not attainable: it needs an F above --f-max 2 (the largest Fbar allowed is 1.618)"},
        false},

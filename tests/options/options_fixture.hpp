@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,8 +22,7 @@ inline constexpr int kFirstYear = 2001;  // first assessment year of the stock
 // of the spawning-stock weights (0: spawning at the start of the year, unaffected by that
 // year's F).
 inline std::map<std::string, std::string> options_stock_files(int spawn_month = 0) {
-  std::map<std::string, std::string> files = search_stock_files();
-  files["discard.txt"] = " 1 1 2001 0.25 0.1 0 0\n 1 1 2002 0.25 0.1 0 0\n 1 1 2003 0.25 0.1 0 0\n";
+  std::map<std::string, std::string> files = stock_with_discards();
   if (spawn_month != 0) {
     const std::string from = "1 50 0.2 0 1 1e-5 3 0 0";
     std::string& ctl = files["stock.ctl"];
@@ -31,6 +31,17 @@ inline std::map<std::string, std::string> options_stock_files(int spawn_month = 
     ctl.replace(at, from.size(), "1 50 0.2 0 1 1e-5 3 " + std::to_string(spawn_month) + " 0");
   }
   return files;
+}
+
+// The plaice example in `dir` with 20 bootstrap runs instead of 1000, which leaves run 0 as it is.
+inline void write_plaice(const ScratchDir& dir) {
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::directory_iterator(fs::path(HAKE_SOURCE_DIR) / "examples" / "plaice"))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir.dir() / e.path().filename());
+  std::string ctl = dir.read("ple4.ctl");
+  const std::size_t boots = ctl.find("\n1000\n");
+  ASSERT_NE(boots, std::string::npos);
+  dir.write("ple4.ctl", ctl.replace(boots, 6, "\n20\n"));
 }
 
 // Records of a per-run table: [scenario][run] -> its values, as written (tokens).

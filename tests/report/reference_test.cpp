@@ -222,6 +222,17 @@ TEST(UnitWarnings, EachOnACaseThatTriggersItAndNoneOtherwise) {
       {true, "--fmsy 0.9", "FMSY 0.9 is above every Fbar(2-6) of run 0 in 1990-2009"},
       {false, "--fmsy 0.9", ""},
       {false, "--fmsy 1.2", "FMSY 1.2 is above every apical F of run 0"},
+      // What the tools refuse, the report warns of with the same words: its other tables stand.
+      {true, "--blim 900000",
+       "Blim 900000 is more than 10 times every SSB of run 0 in 1990-2009 (largest 85610 thousand t): SSB levels "
+       "are in the unit of the SSBIO tables, thousand t with numbers in thousands and weights in kg (--units "
+       "thousands,kg). If 900000 is in t, give 900 thousand t instead."},
+      {true, "--btrigger 90000 --fmsy 0.5", "MSY Btrigger 90000 is above every SSB of run 0"},
+      {true, "--fmsy 25",
+       "FMSY 25 is above 5 per year: F reference points are rates per year, as Fbar(2-6) in the FBART tables. "
+       "If 25 is a percentage, give 0.25 instead."},
+      {false, "--flim 700", "Flim 700 is above 5 per year: F reference points are rates per year, as apical F in "
+                            "the Fapex tables. Give it as a rate per year."},
   };
   for (const Case& c : cases) {
     const ScratchDir& d = c.advice ? dir : plain;

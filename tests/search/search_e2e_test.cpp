@@ -413,6 +413,13 @@ TEST(SearchCommandLine, BadValuesStopBeforeAnyRunWithExitStatusTwo) {
       {"--fbar 4-2 --fmsy 0.25 --pstar 0.1", "--fbar 4-2: the first age is above the last"},
       {"--blim 1.5 --risk 0.1 --fmsy 0.25", "--fbar and --fmsy go with --pstar"},
       {"--blim 1.5 --risk 0.1 --fbar 2-4 --fmsy 0.25 --pstar 0.1", "give one criterion"},
+      // The program's own options, checked before its first run.
+      {"--blim 1.5 --risk 0.1 --discard-weights waa.txt", "--discard-weights needs --fbar A1-A2"},
+      {"--blim 1.5 --risk 0.1 --fbar 2-4 --discard-weights nothere.txt",
+       "--discard-weights nothere.txt: no such file in the run folder"},
+      {"--blim 1.5 --risk 0.1 --forecast-means 0", "--forecast-means needs a whole number of years of at least 1"},
+      {"--blim 1.5 --risk 0.1 --forecast-means 4", "--forecast-means 4 asks for more years than the 3 assessment years"},
+      {"--blim 1.5 --risk 0.1 --units thousands,lb", "the unit of weights must be g, kg or t"},
   };
   for (const UsageCase& c : cases) {
     const RunResult r = run_search_tool(dir, c.args);

@@ -75,6 +75,29 @@ inline std::map<std::string, std::string> search_stock_files() {
   };
 }
 
+// The stock with a quarter of age 1 and a tenth of age 2 discarded.
+inline std::map<std::string, std::string> stock_with_discards() {
+  std::map<std::string, std::string> files = search_stock_files();
+  files["discard.txt"] = " 1 1 2001 0.25 0.1 0 0\n 1 1 2002 0.25 0.1 0 0\n 1 1 2003 0.25 0.1 0 0\n";
+  return files;
+}
+
+// The stock with discards, weights that differ between the assessment years (so that the mean
+// of the last two is not the last year's) and discard weights below the landings weights in
+// dw.txt.
+inline std::map<std::string, std::string> advice_inputs_stock_files() {
+  std::map<std::string, std::string> files = stock_with_discards();
+  std::string w;
+  for (int g = 0; g <= 1; ++g) {
+    w += " 1 " + std::to_string(g) + " 2001 0.2 0.5 0.9 1.4\n";
+    w += " 1 " + std::to_string(g) + " 2002 0.3 0.7 1.1 1.6\n";
+    w += " 1 " + std::to_string(g) + " 2003 0.2 0.5 0.9 1.4\n";
+  }
+  files["waa.txt"] = w;
+  files["dw.txt"] = " 1 1 2001 0.05 0.2 0.4 0.6\n 1 1 2002 0.06 0.25 0.5 0.7\n 1 1 2003 0.07 0.3 0.6 0.8\n";
+  return files;
+}
+
 // The same stock in two boxes whose spawner-recruit relations differ (constant recruitment in
 // box 1, Beverton-Holt in box 2), with 4 bootstrap runs, projected 2004-2006: the program asks
 // whether to continue in every run of every scenario. The user's answers are those of a run of
