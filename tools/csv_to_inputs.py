@@ -61,6 +61,8 @@ import math
 import os
 import sys
 
+from recipe_rules import (DiscardWeightFallback, Filled, LastYearByEquation, RuleError,
+                          mean_recruitment, parse_fill, years_text)
 from wide_to_long import TableError, is_missing, make_folder, read_rows, read_text, write_set
 
 QUANTITIES = {
@@ -72,6 +74,8 @@ QUANTITIES = {
     'discards': ('from1', True),
     'natural-mortality': (None, False),
     'transfer': (None, False),
+    'discard-weights': ('from1', True),
+    'spawner-recruit': (None, False),
 }
 
 
@@ -103,6 +107,8 @@ LIMITS = {
     'transfer': Limit('transfer coefficient', 1),
     'discards': Limit('discard fraction', 1),
     'weights': Limit('weight', above_zero=True),
+    'discard-weights': Limit('discard weight'),
+    'spawner-recruit': Limit('recruitment', above_zero=True),
 }
 DISCARD_NUMBER = Limit('discard number')
 MATURITY = Limit('proportion mature', 1)
@@ -144,7 +150,7 @@ class Table:
     """A long CSV table: value text and line by (year, age)."""
 
     def __init__(self, path, faults):
-        self.path = path
+        self.path = self.label = path  # label: the name the recipe gives, for notes
         self.cells = {}
         self.readable = False
         try:
@@ -217,6 +223,10 @@ class Table:
 
     def line(self, year, age):
         return self.cells[(str(year), str(age))][1]
+
+    def has(self, year, age):
+        got = self.cells.get((str(year), str(age)))
+        return got is not None and not is_missing(got[0])
 
 
 class Recipe:
@@ -311,14 +321,18 @@ class Constant:
 
     def __init__(self, v):
         self.v = v
+        self.path = self.label = f'constant = {v:g}'
 
     def value(self, year, age, faults, limit=None, tail=''):
         return self.v
 
+    def has(self, year, age):
+        return True
 
-def build(recipe, name, sec, faults, folded=None):
+
+def build(recipe, name, sec, faults, folded=None, ruled=None):
     """Text of one input file; the boxes whose fleet-0 weights take a maturity are added to
-    folded."""
+    folded, the tables whose missing cells the recipe's rules gave values to, to ruled."""
     quantity = sec.get('quantity', '')
     if quantity not in QUANTITIES:
         raise RecipeError(f'{recipe.path}: error: [{name}] quantity "{quantity}" is not one of '
@@ -326,12 +340,13 @@ def build(recipe, name, sec, faults, folded=None):
     fleets, by_year = QUANTITIES[quantity]
     limit = LIMITS[quantity]
     decimals = recipe._int(sec, 'decimals', low=0)
+    ruled = [] if ruled is None else ruled
     tables = {}
     constant = None
     if 'constant' in sec:
         constant = Constant(recipe._number(sec, 'constant', None, limit))
 
-    def table(k, required=True):
+    def table(k, required=True, b=1, where=None):
         if constant is not None and not k.startswith(('fallback', 'maturity')):
             return constant
         if k not in sec:
@@ -341,25 +356,53 @@ def build(recipe, name, sec, faults, folded=None):
         p = recipe.table_path(sec[k])
         if p not in tables:
             tables[p] = Table(p, faults)
-        return tables[p]
+            tables[p].label = sec[k]
+        t = tables[p]
+        fill = 'fill' + k[len('table'):] if k.startswith('table') else None
+        if fill in sec:
+            try:
+                rules = parse_fill(sec[fill], recipe.ages[b])
+            except RuleError as e:
+                raise RecipeError(f'{recipe.path}: error: [{name}] {fill}: {e}')
+            t = Filled(t, rules, where or f'box {b}', ruled)
+        return t
+
+    def catches(b, g, where):
+        """The catch table, its last year derived by the catch equation if the recipe says so."""
+        t = table(key('table', b, g), b=b, where=where)
+        rule = sec.get('derive_last_year')
+        if rule is None:
+            return t
+        if rule != 'catch-equation':
+            raise RecipeError(f'{recipe.path}: error: [{name}] derive_last_year = {rule}: the '
+                              f'one rule is catch-equation')
+        if recipe.fleets[b] != 1:
+            raise RecipeError(f'{recipe.path}: error: [{name}] derive_last_year needs one fleet '
+                              f'in box {b}: the catch equation gives the catch of all fleets')
+        sources = [table(key(k, b), b=b) for k in ('numbers', 'f', 'm')]
+        limits = [LIMITS[q] for q in ('abundance', 'fishing-mortality', 'natural-mortality')]
+        return LastYearByEquation(t, recipe.last_year, sources, limits, where, ruled)
 
     years = list(range(recipe.first_year, recipe.last_year + 1))
+    if quantity == 'spawner-recruit':
+        return spawner_recruit(recipe, name, sec, faults, table, decimals)
     lines = []
     for b in range(1, recipe.boxes + 1):
         ages = recipe.ages[b]
         if fleets is None and by_year:
-            t = table(key('table', b))
+            t = table(key('table', b), b=b)
             for y in years:
                 vals = [t.value(y, a, faults, limit) for a in ages]
                 lines.append(f' {b} {y} ' + ' '.join(fmt(v, decimals) for v in vals))
         elif fleets is None:
-            t = table(key('table', b))
+            t = table(key('table', b), b=b)
             y = recipe._int(sec, 'year', recipe.last_year)
             vals = [t.value(y, a, faults, limit) for a in ages]
             lines.append(f' {b} ' + ' '.join(fmt(v, decimals) for v in vals))
         else:
             first = 0 if fleets == 'from0' else 1
             for g in range(first, recipe.fleets[b] + 1):
+                where = f'box {b}, fleet {g}'
                 mat = None
                 if quantity == 'discards' and key('table', b, g) not in sec and not constant:
                     d = table(key('discards', b, g))
@@ -376,9 +419,24 @@ def build(recipe, name, sec, faults, folded=None):
                                         f'{cap:g}', group=(d.path, 'cap'), cell=(d.path, y, a, 'cap'))
                             f = cap
                         return f
+                elif quantity == 'discard-weights':
+                    t = DiscardWeightFallback(
+                        table(key('table', b, g), b=b, where=where),
+                        table(key('discards', b, g), b=b),
+                        table(key('fallback', b, g), required=False, b=b), where, ruled,
+                        f'; {key("fallback", b, g)} = TABLE gives weights for such cells',
+                        DISCARD_NUMBER)
+
+                    def cell(y, a, t=t):
+                        return t.value(y, a, faults, limit)
+                elif quantity == 'catches':
+                    t = catches(b, g, where)
+
+                    def cell(y, a, t=t):
+                        return t.value(y, a, faults, limit)
                 else:
-                    t = table(key('table', b, g))
-                    fb = table(key('fallback', b, g), required=False)
+                    t = table(key('table', b, g), b=b, where=where)
+                    fb = table(key('fallback', b, g), required=False, b=b)
                     mat = table(key('maturity', b, g), required=False) \
                         if quantity == 'weights' and g == 0 else None
                     if mat is not None and folded is not None:
@@ -405,6 +463,43 @@ def build(recipe, name, sec, faults, folded=None):
     return ''.join(line + '\n' for line in lines)
 
 
+def spawner_recruit(recipe, name, sec, faults, table, decimals):
+    """One record per box: a constant relation used as it stands (code 0) at the geometric or
+    arithmetic mean of the recruitments (numbers at the first age) of the stated years."""
+    mean = sec.get('mean', '')
+    if mean not in ('geometric', 'arithmetic'):
+        raise RecipeError(f'{recipe.path}: error: [{name}] needs mean = geometric or mean = '
+                          f'arithmetic')
+    first, sep, last = sec.get('years', '').partition('-')
+    try:
+        span = range(int(first), int(last) + 1) if sep else None
+    except ValueError:
+        span = None
+    if not span or len(span) < 2 or span[0] < recipe.first_year or span[-1] > recipe.last_year:
+        raise RecipeError(f'{recipe.path}: error: [{name}] needs years = FIRST-LAST, at least two '
+                          f'years within {recipe.first_year}-{recipe.last_year}')
+    lines = []
+    for b in range(1, recipe.boxes + 1):
+        t = table(key('table', b), b=b)
+        a = recipe.ages[b][0]
+        recruits = {y: t.value(y, a, faults, LIMITS['spawner-recruit']) for y in span}
+        last = t.value(recipe.last_year, a, faults, LIMITS['spawner-recruit'])
+        if faults.errors:
+            return ''
+        level, sd, rho, residual = mean_recruitment(recruits, mean, last)
+        lines.append(f' {b} 0 {fmt(level, decimals)} {fmt(0, decimals)} {sd:.4f} {rho:.4f} '
+                     f'{residual:.5f}')
+    return ''.join(line + '\n' for line in lines)
+
+
+def rules_note(name, recipe, ruled):
+    """The note beside a file some of whose values are not in their tables."""
+    lines = [line for r in ruled for line in r.note_lines()]
+    return (f'Values of {name} that are not in their tables, written by the rules of the recipe '
+            f'{os.path.basename(recipe.path)}:\n' + ''.join(line + '\n' for line in lines)
+            + 'Written by tools/csv_to_inputs.py.\n')
+
+
 def fold_note(name, folded):
     boxes = '\n'.join(f'  box {b}: maturity from {table}' for b, table in folded)
     return (f'The spawning-stock weights (fleet 0) of {name} are weight at age times the\n'
@@ -424,10 +519,18 @@ def convert(recipe_path, out_dir=None, notes=None):
     faults = Faults()
     texts = {}
     for name, sec in recipe.files:
-        folded = []
-        texts[name] = build(recipe, name, sec, faults, folded)
+        folded, ruled = [], []
+        texts[name] = build(recipe, name, sec, faults, folded, ruled)
         if folded:
             texts['maturity-fold.txt'] = fold_note(name, folded)
+        if ruled:
+            note = os.path.splitext(name)[0] + '-note.txt'
+            if note in texts or note in dict(recipe.files):
+                raise RecipeError(f'{recipe.path}: error: [{note}] is the note of {name}: give '
+                                  f'the file another name')
+            texts[note] = rules_note(name, recipe, ruled)
+            for r in ruled:
+                faults.note(f'{name}: note: {r.summary()}; see {note}')
     if notes is not None:
         notes.extend(Faults.lines(faults.notes))
     if faults.errors:
