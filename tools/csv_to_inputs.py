@@ -346,7 +346,7 @@ def build(recipe, name, sec, faults, folded=None, ruled=None):
     if 'constant' in sec:
         constant = Constant(recipe._number(sec, 'constant', None, limit))
 
-    def table(k, required=True, b=1, where=None):
+    def table(k, required=True, b=1, where=None, fill=True):
         if constant is not None and not k.startswith(('fallback', 'maturity')):
             return constant
         if k not in sec:
@@ -357,22 +357,30 @@ def build(recipe, name, sec, faults, folded=None, ruled=None):
         if p not in tables:
             tables[p] = Table(p, faults)
             tables[p].label = sec[k]
-        t = tables[p]
+        return filled(tables[p], k, b, where) if fill else tables[p]
+
+    def filled(t, k, b, where):
+        """The table with the recipe's fills of its missing ages, if any."""
         fill = 'fill' + k[len('table'):] if k.startswith('table') else None
-        if fill in sec:
-            try:
-                rules = parse_fill(sec[fill], recipe.ages[b])
-            except RuleError as e:
-                raise RecipeError(f'{recipe.path}: error: [{name}] {fill}: {e}')
-            t = Filled(t, rules, where or f'box {b}', ruled)
-        return t
+        if fill not in sec:
+            return t
+        try:
+            rules = parse_fill(sec[fill], recipe.ages[b])
+        except RuleError as e:
+            raise RecipeError(f'{recipe.path}: error: [{name}] {fill}: {e}')
+        for a, v in rules.items():
+            problem = limit.problem(v) if v != 'next' else None
+            if problem:
+                raise RecipeError(f'{recipe.path}: error: [{name}] {fill}: age {a}: {limit.what} '
+                                  f'{v:g} is {problem}')
+        return Filled(t, rules, where or f'box {b}', ruled)
 
     def catches(b, g, where):
         """The catch table, its last year derived by the catch equation if the recipe says so."""
-        t = table(key('table', b, g), b=b, where=where)
+        k = key('table', b, g)
         rule = sec.get('derive_last_year')
         if rule is None:
-            return t
+            return table(k, b=b, where=where)
         if rule != 'catch-equation':
             raise RecipeError(f'{recipe.path}: error: [{name}] derive_last_year = {rule}: the '
                               f'one rule is catch-equation')
@@ -381,7 +389,11 @@ def build(recipe, name, sec, faults, folded=None, ruled=None):
                               f'in box {b}: the catch equation gives the catch of all fleets')
         sources = [table(key(k, b), b=b) for k in ('numbers', 'f', 'm')]
         limits = [LIMITS[q] for q in ('abundance', 'fishing-mortality', 'natural-mortality')]
-        return LastYearByEquation(t, recipe.last_year, sources, limits, where, ruled)
+        # The fills go outside: the derived year holds every age, and a fill from the next age
+        # of an earlier year reads the table.
+        t = LastYearByEquation(table(k, b=b, fill=False), recipe.last_year, sources, limits,
+                               where, ruled)
+        return filled(t, k, b, where)
 
     years = list(range(recipe.first_year, recipe.last_year + 1))
     if quantity == 'spawner-recruit':

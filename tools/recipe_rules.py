@@ -20,6 +20,10 @@ def years_text(years):
     return ', '.join(str(a) if a == b else f'{a}-{b}' for a, b in runs)
 
 
+def count(n, one, many):
+    return f'{n} {one if n == 1 else many}'
+
+
 def parse_fill(text, ages):
     """Fill rules "1: next, 0: 0.02": {age: 'next' | value}, for ages of the run; 'next' needs an
     older age to take from."""
@@ -89,7 +93,8 @@ class Filled:
         return lines
 
     def summary(self):
-        return '; '.join(f'{self.where}, age {a}: {len(y)} cells not in {self.label} filled'
+        return '; '.join(f'{self.where}, age {a}: {count(len(y), "cell", "cells")} not in '
+                         f'{self.label} filled'
                          for a, y in sorted(self.filled.items()))
 
 
@@ -136,8 +141,8 @@ class LastYearByEquation:
         return lines
 
     def summary(self):
-        return (f'{self.where}, year {self.year}: {len(self.derived)} catches not in {self.label} '
-                f'derived by the catch equation')
+        return (f'{self.where}, year {self.year}: {count(len(self.derived), "catch", "catches")} '
+                f'not in {self.label} derived by the catch equation')
 
 
 class DiscardWeightFallback:
@@ -191,8 +196,9 @@ class DiscardWeightFallback:
         return lines
 
     def summary(self):
-        return (f'{self.where}: {len(self.used)} discard weights of 0 where fish were discarded '
-                f'written as the weight of {self.fallback.label}')
+        n = count(len(self.used), 'discard weight', 'discard weights')
+        return (f'{self.where}: {n} of 0 where fish were discarded written as the weight of '
+                f'{self.fallback.label}')
 
 
 def mean_recruitment(recruits, mean, last):
