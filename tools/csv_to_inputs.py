@@ -17,7 +17,8 @@ write, the quantity, the tables it comes from and the number of decimals:
 
     [naa.txt]
     quantity = abundance     ; abundance | fishing-mortality | weights | catches |
-                             ; discards | natural-mortality | transfer
+                             ; discards | natural-mortality | transfer |
+                             ; discard-weights | spawner-recruit
     table = long/stock.n.csv ; box 1; table.box2 = ... for box 2
     decimals = 1
 
@@ -29,6 +30,26 @@ capped at `max_fraction` (default 1). Natural mortality and transfer coefficient
 values of one year (`year`, default the last assessment year). Instead of tables, any file may
 take one value for every cell: `constant = 0` writes discard fractions of zero, the file to give
 when nothing is discarded (the program takes no "-1" for the discard file).
+
+Discard weights (`quantity = discard-weights`, the file of the programs' --discard-weights,
+laid out as the fleet records of the weights): `table.fleetG` the discard weights,
+`discards.fleetG` the discard numbers and `fallback.fleetG` the weights (landings weights, say)
+written where the discard weight is 0 but fish were discarded; each such cell is listed in the
+output's note. A weight of 0 where nothing was discarded stays 0.
+
+Constant recruitment (`quantity = spawner-recruit`): `table` the numbers at age, whose first age
+is the recruitment, `mean = geometric` (or `arithmetic`) and `years = 1981-2016`: one record per
+box, code 0 (used as it stands), the mean of those years' recruitments, then the sample standard
+deviation of their logs, the lag-one autocorrelation of the log deviations and the log residual
+of the last assessment year around the mean (`decimals` for the mean).
+
+Gaps. `fill.fleetG = 1: next` (`fill`, `fill.box2` ... as the `table` keys) gives age 1, where its
+table has no value, the value of age 2 of the same year; `fill.fleetG = 1: 0.05` a given value;
+several rules are separated by commas. In a catch file, `derive_last_year = catch-equation` with
+`numbers`, `f` and `m` tables (`numbers.box2` ...) derives the catches that the last assessment
+year lacks from that year's N, F and M: C = N F/(F+M) (1 - exp(-(F+M))); one fleet per box only.
+Every value so written is listed in a note beside the file (caa-note.txt for caa.txt) and
+counted on stderr.
 
 Maturity that changes by year. The control file holds one maturity ogive for all years, but an
 assessment's maturity often changes from year to year. Give the weights file
