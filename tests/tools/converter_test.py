@@ -92,6 +92,28 @@ class Examples(unittest.TestCase):
         # The 2018 rows of the numbers are incomplete: reported and left out.
         self.assertIn('natage.csv:74: warning: row 2018 left out: missing value at age 3 (NA)', err)
 
+    def test_plaice_catches_of_the_last_year_from_the_catch_equation(self):
+        """The plaice catch table without its last year: the derived catches are the
+        assessment's (its catches follow the catch equation)."""
+        long = os.path.join(PLAICE, 'source', 'long')
+        with open(os.path.join(long, 'catch.n.csv')) as fh:
+            write(os.path.join(self.tmp, 'catch.n.csv'),
+                  ''.join(line for line in fh if not line.startswith('2017,')))
+        recipe = os.path.join(self.tmp, 'r.ini')
+        write(recipe, '[run]\nfirst_year = 1980\nlast_year = 2017\nfirst_age = 1\nlast_age = 10\n'
+              '[caa.txt]\nquantity = catches\ndecimals = 2\ntable.fleet1 = catch.n.csv\n'
+              'derive_last_year = catch-equation\n'
+              + ''.join(f'{k} = {os.path.join(long, t)}\n' for k, t in
+                        (('numbers', 'stock.n.csv'), ('f', 'harvest.csv'), ('m', 'm.csv'))))
+        self.assertEqual(csv_to_inputs.convert(recipe), [])
+        with open(os.path.join(self.tmp, 'caa.txt')) as fh:
+            made = fh.read().splitlines()
+        with open(os.path.join(PLAICE, 'caa.txt')) as fh:
+            kept = fh.read().splitlines()
+        self.assertEqual(made[:-1], kept[:-1])
+        for got, want in zip(made[-1].split()[3:], kept[-1].split()[3:]):
+            self.assertAlmostEqual(float(got), float(want), delta=1e-5 * float(want))
+
     def test_folded_weights_give_the_assessed_spawning_stock(self):
         """Numbers times folded weights, summed over ages, are the source's SSB (start of the
         year, so no mortality before spawning)."""
