@@ -309,12 +309,8 @@ class Layout(unittest.TestCase):
             self.assertIn(text, r.stdout)
 
 
-
-class Rules(unittest.TestCase):
-    """Values the recipe's rules give where a table has none, each named in the output's note;
-    and the constant recruitment at a mean of stated years."""
-
-    RUN = '[run]\nfirst_year = 2000\nlast_year = 2001\nfirst_age = 1\nlast_age = 3\n'
+class Scratch(unittest.TestCase):
+    """A case in a scratch folder of its own."""
 
     def setUp(self):
         self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
@@ -324,6 +320,13 @@ class Rules(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.tmp, name)
+
+
+class Rules(Scratch):
+    """Values the recipe's rules give where a table has none, each named in the output's note;
+    and the constant recruitment at a mean of stated years."""
+
+    RUN = '[run]\nfirst_year = 2000\nlast_year = 2001\nfirst_age = 1\nlast_age = 3\n'
 
     def read(self, name):
         with open(self.path(name)) as fh:
@@ -593,18 +596,10 @@ class ImpossibleValues(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
-class MessyFiles(unittest.TestCase):
+class MessyFiles(Scratch):
     """Tables as they come from spreadsheets and other programs: read when their form is clear,
     otherwise refused with FILE: error: (never an exception), and then nothing is written."""
 
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.tmp, name)
 
     def test_wide_tables(self):
         good = 'Year,3,4\n2000,1.5,2\n'
