@@ -375,6 +375,8 @@ class Rules(Scratch):
         recruits = {2000: 100.0, 2001: 400.0, 2002: 200.0, 2003: 800.0, 2004: 300.0}
         write(self.path('n.csv'), long_csv({**{(y, 1): r for y, r in recruits.items()},
                                             **{(y, 2): 9.0 for y in recruits}}))
+        write(self.path('zero.csv'), long_csv({**{(y, 1): r for y, r in recruits.items()},
+                                               (2001, 1): 0}))
         run = '[run]\nfirst_year = 2000\nlast_year = 2004\nfirst_age = 1\nlast_age = 2\n'
         logs = [math.log(recruits[y]) for y in (2000, 2001, 2002, 2003)]
         dev = [x - statistics.fmean(logs) for x in logs]
@@ -394,10 +396,14 @@ class Rules(Scratch):
                             'arithmetic'),
                            ('mean = geometric\nyears = 1999-2003', 'needs years = FIRST-LAST, at '
                             'least two years within 2000-2004'),
-                           ('mean = geometric\nyears = 2003', 'needs years = FIRST-LAST')]:
+                           ('mean = geometric\nyears = 2003', 'needs years = FIRST-LAST'),
+                           # A recruitment of 0 has no logarithm.
+                           ('table = zero.csv\nmean = arithmetic\nyears = 2000-2003',
+                            'zero.csv:3: error: year 2001, age 1: recruitment 0 is not above 0')]:
             with self.subTest(body=body):
+                table = '' if body.startswith('table') else 'table = n.csv\n'
                 status, err = self.convert('[sr.txt]\nquantity = spawner-recruit\ndecimals = 2\n'
-                                           f'table = n.csv\n{body}\n', run)
+                                           f'{table}{body}\n', run)
                 self.assertEqual(status, 1)
                 self.assertIn(text, err)
 
