@@ -173,7 +173,7 @@ class DiscardWeightFallback:
             return w
         if self.fallback is None:
             faults.error(f'{place(self.table, year, age)}: error: year {year}, age {age}: '
-                         f'discard weight 0 where {d:g} were discarded{self.hint}',
+                         f'discard weight 0 where {d:g} were discarded', tail=self.hint,
                          group=(self.path, 'zero discard weight'),
                          cell=(self.path, year, age, 'zero discard weight'))
             return w

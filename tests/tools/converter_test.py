@@ -361,8 +361,8 @@ class Rules(Scratch):
         os.remove(self.path('dw.txt'))
         write(self.path('zero.csv'), long_csv({(y, a): 0 for y in (2000, 2001) for a in (1, 2, 3)}))
         for fallback, text in [
-                ('', 'dw.csv:4: error: year 2000, age 3: discard weight 0 where 4 were discarded; '
-                     'fallback.fleet1 = TABLE gives weights for such cells (and 1 more cells)'),
+                ('', 'dw.csv:4: error: year 2000, age 3: discard weight 0 where 4 were discarded '
+                     '(and 1 more cells); fallback.fleet1 = TABLE gives weights for such cells'),
                 ('fallback.fleet1 = zero.csv\n', 'zero.csv:4: error: year 2000, age 3: the '
                  'fallback weight 0 is not above 0, and 4 were discarded')]:
             with self.subTest(fallback=fallback):
