@@ -17,7 +17,8 @@ write, the quantity, the tables it comes from and the number of decimals:
 
     [naa.txt]
     quantity = abundance     ; abundance | fishing-mortality | weights | catches |
-                             ; discards | natural-mortality | transfer
+                             ; discards | natural-mortality | transfer |
+                             ; discard-weights | spawner-recruit
     table = long/stock.n.csv ; box 1; table.box2 = ... for box 2
     decimals = 1
 
@@ -29,6 +30,26 @@ capped at `max_fraction` (default 1). Natural mortality and transfer coefficient
 values of one year (`year`, default the last assessment year). Instead of tables, any file may
 take one value for every cell: `constant = 0` writes discard fractions of zero, the file to give
 when nothing is discarded (the program takes no "-1" for the discard file).
+
+Discard weights (`quantity = discard-weights`, the file of the programs' --discard-weights,
+laid out as the fleet records of the weights): `table.fleetG` the discard weights,
+`discards.fleetG` the discard numbers and `fallback.fleetG` the weights (landings weights, say)
+written where the discard weight is 0 but fish were discarded; each such cell is listed in the
+output's note. A weight of 0 where nothing was discarded stays 0.
+
+Constant recruitment (`quantity = spawner-recruit`): `table` the numbers at age, whose first age
+is the recruitment, `mean = geometric` (or `arithmetic`) and `years = 1981-2016`: one record per
+box, code 0 (used as it stands), the mean of those years' recruitments, then the sample standard
+deviation of their logs, the lag-one autocorrelation of the log deviations and the log residual
+of the last assessment year around the mean (`decimals` for the mean).
+
+Gaps. `fill.fleetG = 1: next` (`fill`, `fill.box2` ... as the `table` keys) gives age 1, where its
+table has no value, the value of age 2 of the same year; `fill.fleetG = 1: 0.05` a given value;
+several rules are separated by commas. In a catch file, `derive_last_year = catch-equation` with
+`numbers`, `f` and `m` tables (`numbers.box2` ...) derives the catches that the last assessment
+year lacks from that year's N, F and M: C = N F/(F+M) (1 - exp(-(F+M))); one fleet per box only.
+Every value so written is listed in a note beside the file (caa-note.txt for caa.txt) and
+counted on stderr.
 
 Maturity that changes by year. The control file holds one maturity ogive for all years, but an
 assessment's maturity often changes from year to year. Give the weights file
@@ -61,7 +82,10 @@ import math
 import os
 import sys
 
-from wide_to_long import TableError, is_missing, make_folder, read_rows, read_text, write_set
+from recipe_rules import (DiscardWeightFallback, Filled, LastYearByEquation, RuleError,
+                          mean_recruitment, parse_fill)
+from long_tables import DISCARD_NUMBER, LIMITS, MATURITY, Constant, Faults, Limit, Table
+from wide_to_long import TableError, make_folder, read_text, write_set
 
 QUANTITIES = {
     # quantity: (fleets: None | 'from0' | 'from1', by year)
@@ -72,151 +96,13 @@ QUANTITIES = {
     'discards': ('from1', True),
     'natural-mortality': (None, False),
     'transfer': (None, False),
+    'discard-weights': ('from1', True),
+    'spawner-recruit': (None, False),
 }
 
 
 class RecipeError(Exception):
     pass
-
-
-class Limit:
-    """The values a quantity can take; a value outside is refused, never written."""
-
-    def __init__(self, what, high=None, above_zero=False):
-        self.what, self.high, self.above_zero = what, high, above_zero
-
-    def problem(self, v):
-        if self.above_zero and v <= 0:
-            return 'not above 0'
-        if v < 0:
-            return 'below 0'
-        if self.high is not None and v > self.high:
-            return f'above {self.high:g}'
-        return None
-
-
-LIMITS = {
-    'abundance': Limit('number'),
-    'fishing-mortality': Limit('F'),
-    'catches': Limit('catch'),
-    'natural-mortality': Limit('M'),
-    'transfer': Limit('transfer coefficient', 1),
-    'discards': Limit('discard fraction', 1),
-    'weights': Limit('weight', above_zero=True),
-}
-DISCARD_NUMBER = Limit('discard number')
-MATURITY = Limit('proportion mature', 1)
-
-
-class Faults:
-    """Error and note lines. One kind of fault over many cells of a table is shown once, with the
-    count of the other cells; a cell read twice (one table in two files) counts once."""
-
-    def __init__(self):
-        self.errors, self.notes = [], []
-        self._groups, self._cells = {}, set()
-
-    def add(self, lines, text, group=None, cell=None, tail=''):
-        if cell is not None:
-            if cell in self._cells:
-                return
-            self._cells.add(cell)
-        if group is not None and group in self._groups:
-            self._groups[group][1] += 1
-            return
-        entry = [text, 0, tail]
-        lines.append(entry)
-        if group is not None:
-            self._groups[group] = entry
-
-    def error(self, text, **kw):
-        self.add(self.errors, text, **kw)
-
-    def note(self, text, **kw):
-        self.add(self.notes, text, **kw)
-
-    @staticmethod
-    def lines(entries):
-        return [t + (f' (and {n} more cells)' if n else '') + tail for t, n, tail in entries]
-
-
-class Table:
-    """A long CSV table: value text and line by (year, age)."""
-
-    def __init__(self, path, faults):
-        self.path = path
-        self.cells = {}
-        self.readable = False
-        try:
-            rows = read_rows(path)
-        except OSError as e:
-            faults.error(f'{path}: error: cannot open the table ({e.strerror})')
-            return
-        except TableError as e:
-            faults.error(str(e))
-            return
-        cols = [h.strip().lower() for h in rows[0]] if rows else []
-        if not all(k in cols for k in ('year', 'age', 'value')):
-            faults.error(f'{path}:1: error: the first line must name the columns year, age and '
-                         f'value')
-            return
-        iy, ia, iv = cols.index('year'), cols.index('age'), cols.index('value')
-        self.readable = True
-        for line, row in enumerate(rows[1:], start=2):
-            if not row or all(v.strip() == '' for v in row):
-                continue
-            if len(row) <= max(iy, ia, iv):
-                faults.error(f'{path}:{line}: error: {len(row)} columns, {len(cols)} expected')
-                continue
-            y, a, v = row[iy].strip(), row[ia].strip(), row[iv].strip()
-            key = (y, a)
-            if key in self.cells:
-                faults.error(f'{path}:{line}: error: year {y}, age {a} given twice (first at line '
-                             f'{self.cells[key][1]})')
-                continue
-            if not is_missing(v):
-                try:
-                    x = float(v)
-                except ValueError:
-                    faults.error(f'{path}:{line}: error: "{v}" is not a number')
-                    continue
-                if not math.isfinite(x):
-                    faults.error(f'{path}:{line}: error: "{v}" is not a finite number')
-                    continue
-            self.cells[key] = (v, line)
-        # Labels such as "15plus" that were meant as ages but are none.
-        self.odd_ages = sorted({a for _, a in self.cells if a[:1].isdigit() and not a.isdigit()})
-
-    def value(self, year, age, faults, limit=None, tail=''):
-        """The value of a cell; a missing cell or one outside the limit is reported (so nothing
-        is written) and read as 0."""
-        got = self.cells.get((str(year), str(age)))
-        if got is None or is_missing(got[0]):
-            if got is not None:
-                faults.error(f'{self.path}:{got[1]}: error: no value for year {year}, age {age}: '
-                             f'"{got[0]}" marks a missing value', group=(self.path, 'code'),
-                             cell=(self.path, year, age))
-            elif self.readable:  # an unreadable table has been reported once already
-                hint = ''
-                if self.odd_ages:
-                    many = len(self.odd_ages) > 1
-                    hint = (f'; the table has age{"s" if many else ""} '
-                            + ', '.join(f'"{a}"' for a in self.odd_ages)
-                            + (', which are not whole numbers' if many else
-                               ', which is not a whole number'))
-                faults.error(f'{self.path}: error: no value for year {year}, age {age}',
-                             group=(self.path, 'none'), cell=(self.path, year, age), tail=hint)
-            return 0.0
-        v = float(got[0])
-        problem = limit.problem(v) if limit is not None else None
-        if problem:
-            faults.error(f'{self.path}:{got[1]}: error: year {year}, age {age}: {limit.what} '
-                         f'{got[0]} is {problem}', group=(self.path, limit.what, problem),
-                         cell=(self.path, year, age, limit.what), tail=tail)
-        return v
-
-    def line(self, year, age):
-        return self.cells[(str(year), str(age))][1]
 
 
 class Recipe:
@@ -306,19 +192,9 @@ def fmt_significant(v, decimals, digits=6):
     return fmt(v, decimals)
 
 
-class Constant:
-    """Stands for a table whose every cell holds one value (checked against the limit once)."""
-
-    def __init__(self, v):
-        self.v = v
-
-    def value(self, year, age, faults, limit=None, tail=''):
-        return self.v
-
-
-def build(recipe, name, sec, faults, folded=None):
+def build(recipe, name, sec, faults, folded=None, ruled=None):
     """Text of one input file; the boxes whose fleet-0 weights take a maturity are added to
-    folded."""
+    folded, the tables whose missing cells the recipe's rules gave values to, to ruled."""
     quantity = sec.get('quantity', '')
     if quantity not in QUANTITIES:
         raise RecipeError(f'{recipe.path}: error: [{name}] quantity "{quantity}" is not one of '
@@ -326,12 +202,13 @@ def build(recipe, name, sec, faults, folded=None):
     fleets, by_year = QUANTITIES[quantity]
     limit = LIMITS[quantity]
     decimals = recipe._int(sec, 'decimals', low=0)
+    ruled = [] if ruled is None else ruled
     tables = {}
     constant = None
     if 'constant' in sec:
         constant = Constant(recipe._number(sec, 'constant', None, limit))
 
-    def table(k, required=True):
+    def table(k, required=True, b=1, where=None, fill=True):
         if constant is not None and not k.startswith(('fallback', 'maturity')):
             return constant
         if k not in sec:
@@ -341,25 +218,65 @@ def build(recipe, name, sec, faults, folded=None):
         p = recipe.table_path(sec[k])
         if p not in tables:
             tables[p] = Table(p, faults)
-        return tables[p]
+            tables[p].label = sec[k]
+        return filled(tables[p], k, b, where) if fill else tables[p]
+
+    def filled(t, k, b, where):
+        """The table with the recipe's fills of its missing ages, if any."""
+        fill = 'fill' + k[len('table'):] if k.startswith('table') else None
+        if fill not in sec:
+            return t
+        try:
+            rules = parse_fill(sec[fill], recipe.ages[b])
+        except RuleError as e:
+            raise RecipeError(f'{recipe.path}: error: [{name}] {fill}: {e}')
+        for a, v in rules.items():
+            problem = limit.problem(v) if v != 'next' else None
+            if problem:
+                raise RecipeError(f'{recipe.path}: error: [{name}] {fill}: age {a}: {limit.what} '
+                                  f'{v:g} is {problem}')
+        return Filled(t, rules, where or f'box {b}', ruled)
+
+    def catches(b, g, where):
+        """The catch table, its last year derived by the catch equation if the recipe says so."""
+        k = key('table', b, g)
+        rule = sec.get('derive_last_year')
+        if rule is None:
+            return table(k, b=b, where=where)
+        if rule != 'catch-equation':
+            raise RecipeError(f'{recipe.path}: error: [{name}] derive_last_year = {rule}: the '
+                              f'one rule is catch-equation')
+        if recipe.fleets[b] != 1:
+            raise RecipeError(f'{recipe.path}: error: [{name}] derive_last_year needs one fleet '
+                              f'in box {b}: the catch equation gives the catch of all fleets')
+        sources = [table(key(k, b), b=b) for k in ('numbers', 'f', 'm')]
+        limits = [LIMITS[q] for q in ('abundance', 'fishing-mortality', 'natural-mortality')]
+        # The fills go outside: the derived year holds every age, and a fill from the next age
+        # of an earlier year reads the table.
+        t = LastYearByEquation(table(k, b=b, fill=False), recipe.last_year, sources, limits,
+                               where, ruled)
+        return filled(t, k, b, where)
 
     years = list(range(recipe.first_year, recipe.last_year + 1))
+    if quantity == 'spawner-recruit':
+        return spawner_recruit(recipe, name, sec, faults, table, decimals)
     lines = []
     for b in range(1, recipe.boxes + 1):
         ages = recipe.ages[b]
         if fleets is None and by_year:
-            t = table(key('table', b))
+            t = table(key('table', b), b=b)
             for y in years:
                 vals = [t.value(y, a, faults, limit) for a in ages]
                 lines.append(f' {b} {y} ' + ' '.join(fmt(v, decimals) for v in vals))
         elif fleets is None:
-            t = table(key('table', b))
+            t = table(key('table', b), b=b)
             y = recipe._int(sec, 'year', recipe.last_year)
             vals = [t.value(y, a, faults, limit) for a in ages]
             lines.append(f' {b} ' + ' '.join(fmt(v, decimals) for v in vals))
         else:
             first = 0 if fleets == 'from0' else 1
             for g in range(first, recipe.fleets[b] + 1):
+                where = f'box {b}, fleet {g}'
                 mat = None
                 if quantity == 'discards' and key('table', b, g) not in sec and not constant:
                     d = table(key('discards', b, g))
@@ -376,9 +293,24 @@ def build(recipe, name, sec, faults, folded=None):
                                         f'{cap:g}', group=(d.path, 'cap'), cell=(d.path, y, a, 'cap'))
                             f = cap
                         return f
+                elif quantity == 'discard-weights':
+                    t = DiscardWeightFallback(
+                        table(key('table', b, g), b=b, where=where),
+                        table(key('discards', b, g), b=b),
+                        table(key('fallback', b, g), required=False, b=b), where, ruled,
+                        f'; {key("fallback", b, g)} = TABLE gives weights for such cells',
+                        DISCARD_NUMBER)
+
+                    def cell(y, a, t=t):
+                        return t.value(y, a, faults, limit)
+                elif quantity == 'catches':
+                    t = catches(b, g, where)
+
+                    def cell(y, a, t=t):
+                        return t.value(y, a, faults, limit)
                 else:
-                    t = table(key('table', b, g))
-                    fb = table(key('fallback', b, g), required=False)
+                    t = table(key('table', b, g), b=b, where=where)
+                    fb = table(key('fallback', b, g), required=False, b=b)
                     mat = table(key('maturity', b, g), required=False) \
                         if quantity == 'weights' and g == 0 else None
                     if mat is not None and folded is not None:
@@ -405,6 +337,43 @@ def build(recipe, name, sec, faults, folded=None):
     return ''.join(line + '\n' for line in lines)
 
 
+def spawner_recruit(recipe, name, sec, faults, table, decimals):
+    """One record per box: a constant relation used as it stands (code 0) at the geometric or
+    arithmetic mean of the recruitments (numbers at the first age) of the stated years."""
+    mean = sec.get('mean', '')
+    if mean not in ('geometric', 'arithmetic'):
+        raise RecipeError(f'{recipe.path}: error: [{name}] needs mean = geometric or mean = '
+                          f'arithmetic')
+    first, sep, last = sec.get('years', '').partition('-')
+    try:
+        span = range(int(first), int(last) + 1) if sep else None
+    except ValueError:
+        span = None
+    if not span or len(span) < 2 or span[0] < recipe.first_year or span[-1] > recipe.last_year:
+        raise RecipeError(f'{recipe.path}: error: [{name}] needs years = FIRST-LAST, at least two '
+                          f'years within {recipe.first_year}-{recipe.last_year}')
+    lines = []
+    for b in range(1, recipe.boxes + 1):
+        t = table(key('table', b), b=b)
+        a = recipe.ages[b][0]
+        recruits = {y: t.value(y, a, faults, LIMITS['spawner-recruit']) for y in span}
+        last = t.value(recipe.last_year, a, faults, LIMITS['spawner-recruit'])
+        if faults.errors:
+            return ''
+        level, sd, rho, residual = mean_recruitment(recruits, mean, last)
+        lines.append(f' {b} 0 {fmt(level, decimals)} {fmt(0, decimals)} {sd:.4f} {rho:.4f} '
+                     f'{residual:.5f}')
+    return ''.join(line + '\n' for line in lines)
+
+
+def rules_note(name, recipe, ruled):
+    """The note beside a file some of whose values are not in their tables."""
+    lines = [line for r in ruled for line in r.note_lines()]
+    return (f'Values of {name} that are not in their tables, written by the rules of the recipe '
+            f'{os.path.basename(recipe.path)}:\n' + ''.join(line + '\n' for line in lines)
+            + 'Written by tools/csv_to_inputs.py.\n')
+
+
 def fold_note(name, folded):
     boxes = '\n'.join(f'  box {b}: maturity from {table}' for b, table in folded)
     return (f'The spawning-stock weights (fleet 0) of {name} are weight at age times the\n'
@@ -424,10 +393,18 @@ def convert(recipe_path, out_dir=None, notes=None):
     faults = Faults()
     texts = {}
     for name, sec in recipe.files:
-        folded = []
-        texts[name] = build(recipe, name, sec, faults, folded)
+        folded, ruled = [], []
+        texts[name] = build(recipe, name, sec, faults, folded, ruled)
         if folded:
             texts['maturity-fold.txt'] = fold_note(name, folded)
+        if ruled:
+            note = os.path.splitext(name)[0] + '-note.txt'
+            if note in texts or note in dict(recipe.files):
+                raise RecipeError(f'{recipe.path}: error: [{note}] is the note of {name}: give '
+                                  f'the file another name')
+            texts[note] = rules_note(name, recipe, ruled)
+            for r in ruled:
+                faults.note(f'{name}: note: {r.summary()}; see {note}')
     if notes is not None:
         notes.extend(Faults.lines(faults.notes))
     if faults.errors:

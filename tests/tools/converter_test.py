@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """The plaice and cod examples rebuilt from their sources (wide tables -> long CSV -> text
 inputs) are byte for byte what examples/plaice and examples/neacod hold; the wide layouts read;
-the converter's layout for several boxes and fleets, the maturity fold; the error reports;
+the converter's layout for several boxes and fleets, the maturity fold; values not in the
+tables (fills, a last year of catches, discard weights of 0, mean recruitment), each noted; the
+error reports;
 impossible values refused and missing values reported, never written; messy files (separators,
 encodings, clashing names) reported without a traceback."""
 import contextlib
 import filecmp
 import io
+import math
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -75,8 +79,10 @@ class Examples(unittest.TestCase):
         return r.stderr
 
     def test_plaice_sources_rebuild_the_example(self):
-        self.rebuild(PLAICE, '.tsv', ['caa.txt', 'discard.txt', 'faa.txt', 'm.txt', 'naa.txt',
-                                      'waa.txt'])
+        # dwaa-note.txt lists the discard weights taken from the landings weights; sr.txt holds
+        # the geometric mean of the 1981-2016 recruitments.
+        self.rebuild(PLAICE, '.tsv', ['caa.txt', 'discard.txt', 'dwaa-note.txt', 'dwaa.txt',
+                                      'faa.txt', 'm.txt', 'naa.txt', 'sr.txt', 'waa.txt'])
 
     def test_neacod_sources_rebuild_the_example(self):
         """Working-group CSV tables, years by ages with a "15+" plus group and an incomplete
@@ -85,6 +91,28 @@ class Examples(unittest.TestCase):
                                             'maturity-fold.txt', 'naa.txt', 'waa.txt'])
         # The 2018 rows of the numbers are incomplete: reported and left out.
         self.assertIn('natage.csv:74: warning: row 2018 left out: missing value at age 3 (NA)', err)
+
+    def test_plaice_catches_of_the_last_year_from_the_catch_equation(self):
+        """The plaice catch table without its last year: the derived catches are the
+        assessment's (its catches follow the catch equation)."""
+        long = os.path.join(PLAICE, 'source', 'long')
+        with open(os.path.join(long, 'catch.n.csv')) as fh:
+            write(os.path.join(self.tmp, 'catch.n.csv'),
+                  ''.join(line for line in fh if not line.startswith('2017,')))
+        recipe = os.path.join(self.tmp, 'r.ini')
+        write(recipe, '[run]\nfirst_year = 1980\nlast_year = 2017\nfirst_age = 1\nlast_age = 10\n'
+              '[caa.txt]\nquantity = catches\ndecimals = 2\ntable.fleet1 = catch.n.csv\n'
+              'derive_last_year = catch-equation\n'
+              + ''.join(f'{k} = {os.path.join(long, t)}\n' for k, t in
+                        (('numbers', 'stock.n.csv'), ('f', 'harvest.csv'), ('m', 'm.csv'))))
+        self.assertEqual(csv_to_inputs.convert(recipe), [])
+        with open(os.path.join(self.tmp, 'caa.txt')) as fh:
+            made = fh.read().splitlines()
+        with open(os.path.join(PLAICE, 'caa.txt')) as fh:
+            kept = fh.read().splitlines()
+        self.assertEqual(made[:-1], kept[:-1])
+        for got, want in zip(made[-1].split()[3:], kept[-1].split()[3:]):
+            self.assertAlmostEqual(float(got), float(want), delta=1e-5 * float(want))
 
     def test_folded_weights_give_the_assessed_spawning_stock(self):
         """Numbers times folded weights, summed over ages, are the source's SSB (start of the
@@ -281,6 +309,172 @@ class Layout(unittest.TestCase):
             self.assertIn(text, r.stdout)
 
 
+class Scratch(unittest.TestCase):
+    """A case in a scratch folder of its own."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+
+class Rules(Scratch):
+    """Values the recipe's rules give where a table has none, each named in the output's note;
+    and the constant recruitment at a mean of stated years."""
+
+    RUN = '[run]\nfirst_year = 2000\nlast_year = 2001\nfirst_age = 1\nlast_age = 3\n'
+
+    def read(self, name):
+        with open(self.path(name)) as fh:
+            return fh.read()
+
+    def convert(self, body, run=None):
+        write(self.path('r.ini'), (run or self.RUN) + body)
+        return call(csv_to_inputs, self.path('r.ini'))
+
+    def test_discard_weights_of_0_where_fish_were_discarded_take_the_fallback(self):
+        write(self.path('dw.csv'), long_csv({(2000, 1): 0.05, (2000, 2): 0.12, (2000, 3): 0,
+                                             (2001, 1): 0, (2001, 2): 0, (2001, 3): 0.3}))
+        # Nothing discarded at age 1 in 2001: its weight of 0 stays.
+        write(self.path('dn.csv'), long_csv({(2000, 1): 50, (2000, 2): 20, (2000, 3): 4,
+                                             (2001, 1): 0, (2001, 2): 7, (2001, 3): 1}))
+        write(self.path('lw.csv'), long_csv({(y, a): 0.1 * a + 0.5 for y in (2000, 2001)
+                                             for a in (1, 2, 3)}))
+        section = ('[dw.txt]\nquantity = discard-weights\ndecimals = 3\n'
+                   'table.fleet1 = dw.csv\ndiscards.fleet1 = dn.csv\n')
+        status, err = self.convert(section + 'fallback.fleet1 = lw.csv\n')
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.read('dw.txt'), ' 1 1 2000 0.050 0.120 0.800\n'
+                                              ' 1 1 2001 0.000 0.700 0.300\n')
+        self.assertEqual(self.read('dw-note.txt').splitlines()[1:4], [
+            '  box 1, fleet 1: discard weight 0 in dw.csv where fish were discarded (dn.csv); '
+            'the weight of lw.csv is written:',
+            '    year 2000, age 3: 0.8 (4 discarded)',
+            '    year 2001, age 2: 0.7 (7 discarded)'])
+        self.assertIn('dw.txt: note: box 1, fleet 1: 2 discard weights of 0 where fish were '
+                      'discarded written as the weight of lw.csv; see dw-note.txt', err)
+        # Without a fallback, or with one of 0, such a cell is refused and nothing written.
+        os.remove(self.path('dw.txt'))
+        write(self.path('zero.csv'), long_csv({(y, a): 0 for y in (2000, 2001) for a in (1, 2, 3)}))
+        for fallback, text in [
+                ('', 'dw.csv:4: error: year 2000, age 3: discard weight 0 where 4 were discarded '
+                     '(and 1 more cells); fallback.fleet1 = TABLE gives weights for such cells'),
+                ('fallback.fleet1 = zero.csv\n', 'zero.csv:4: error: year 2000, age 3: the '
+                 'fallback weight 0 is not above 0, and 4 were discarded')]:
+            with self.subTest(fallback=fallback):
+                status, err = self.convert(section + fallback)
+                self.assertEqual(status, 1)
+                self.assertIn(text, err)
+                self.assertFalse(os.path.exists(self.path('dw.txt')))
+
+    def test_constant_recruitment_at_a_mean_of_stated_years(self):
+        recruits = {2000: 100.0, 2001: 400.0, 2002: 200.0, 2003: 800.0, 2004: 300.0}
+        write(self.path('n.csv'), long_csv({**{(y, 1): r for y, r in recruits.items()},
+                                            **{(y, 2): 9.0 for y in recruits}}))
+        write(self.path('zero.csv'), long_csv({**{(y, 1): r for y, r in recruits.items()},
+                                               (2001, 1): 0}))
+        run = '[run]\nfirst_year = 2000\nlast_year = 2004\nfirst_age = 1\nlast_age = 2\n'
+        logs = [math.log(recruits[y]) for y in (2000, 2001, 2002, 2003)]
+        dev = [x - statistics.fmean(logs) for x in logs]
+        rho = sum(a * b for a, b in zip(dev, dev[1:])) / sum(d * d for d in dev)
+        for mean, level in [('geometric', statistics.geometric_mean(recruits[y] for y in range(
+                                 2000, 2004))), ('arithmetic', 375.0)]:
+            with self.subTest(mean=mean):
+                status, err = self.convert('[sr.txt]\nquantity = spawner-recruit\ndecimals = 2\n'
+                                           f'table = n.csv\nmean = {mean}\nyears = 2000-2003\n',
+                                           run)
+                self.assertEqual(status, 0, err)
+                # Code 0 (used as it stands); the residual is the last assessment year's.
+                self.assertEqual(self.read('sr.txt'),
+                                 f' 1 0 {level:.2f} 0.00 {statistics.stdev(logs):.4f} {rho:.4f} '
+                                 f'{math.log(300 / level):.5f}\n')
+        for body, text in [('mean = median\nyears = 2000-2003', 'needs mean = geometric or mean = '
+                            'arithmetic'),
+                           ('mean = geometric\nyears = 1999-2003', 'needs years = FIRST-LAST, at '
+                            'least two years within 2000-2004'),
+                           ('mean = geometric\nyears = 2003', 'needs years = FIRST-LAST'),
+                           # A recruitment of 0 has no logarithm.
+                           ('table = zero.csv\nmean = arithmetic\nyears = 2000-2003',
+                            'zero.csv:3: error: year 2001, age 1: recruitment 0 is not above 0')]:
+            with self.subTest(body=body):
+                table = '' if body.startswith('table') else 'table = n.csv\n'
+                status, err = self.convert('[sr.txt]\nquantity = spawner-recruit\ndecimals = 2\n'
+                                           f'{table}{body}\n', run)
+                self.assertEqual(status, 1)
+                self.assertIn(text, err)
+
+    def test_fills_of_a_missing_age_and_year(self):
+        """Weights from age 2 while the numbers start at age 1; catches ending a year before the
+        numbers."""
+        ages, years = (1, 2, 3), (2000, 2001)
+        n = {(y, a): 1000.0 * a + y for y in years for a in ages}
+        f = {(y, a): 0.1 * a for y in years for a in ages}
+        m = {(y, a): 0.2 for y in years for a in ages}
+        for name, cells in [('n.csv', n), ('f.csv', f), ('m.csv', m),
+                            ('c.csv', {(2000, a): 10.0 * a for a in ages}),
+                            ('w.csv', {(y, a): 0.1 * a + (y - 2000) / 100 for y in years
+                                       for a in (2, 3)})]:
+            write(self.path(name), long_csv(cells))
+        weights = '[w.txt]\nquantity = weights\ndecimals = 3\ntable.fleet0 = w.csv\n' \
+                  'table.fleet1 = w.csv\n'
+        status, err = self.convert(
+            weights + 'fill.fleet0 = 1: next\nfill.fleet1 = 1: 0.05\n'
+            '[c.txt]\nquantity = catches\ndecimals = 3\ntable.fleet1 = c.csv\n'
+            'derive_last_year = catch-equation\nnumbers = n.csv\nf = f.csv\nm = m.csv\n')
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.read('w.txt'), ' 1 0 2000 0.200 0.200 0.300\n'
+                                             ' 1 0 2001 0.210 0.210 0.310\n'
+                                             ' 1 1 2000 0.050 0.200 0.300\n'
+                                             ' 1 1 2001 0.050 0.210 0.310\n')
+        self.assertEqual(self.read('w-note.txt').splitlines()[1:3], [
+            "  box 1, fleet 0, age 1: not in w.csv, written as age 2's value (next) in 2000-2001",
+            '  box 1, fleet 1, age 1: not in w.csv, written as 0.05 (given) in 2000-2001'])
+        caught = [n[2001, a] * f[2001, a] / (f[2001, a] + 0.2) * (1 - math.exp(-f[2001, a] - 0.2))
+                  for a in ages]
+        self.assertEqual(self.read('c.txt'), ' 1 1 2000 10.000 20.000 30.000\n'
+                         ' 1 1 2001 ' + ' '.join(f'{c:.3f}' for c in caught) + '\n')
+        note = self.read('c-note.txt').splitlines()
+        self.assertIn('year 2001: not in c.csv, derived by the catch equation', note[1])
+        self.assertEqual(note[2], f'    age 1: N 3001, F 0.1, M 0.2: C {caught[0]:.6g}')
+        for text in ('w.txt: note: box 1, fleet 0, age 1: 2 cells not in w.csv filled; see '
+                     'w-note.txt', 'c.txt: note: box 1, fleet 1, year 2001: 3 catches not in '
+                     'c.csv derived by the catch equation; see c-note.txt'):
+            self.assertIn(text, err)
+        # Without the rules, the same tables stop the conversion.
+        os.remove(self.path('w.txt'))
+        status, err = self.convert(weights)
+        self.assertEqual(status, 1)
+        self.assertIn('w.csv: error: no value for year 2000, age 1', err)
+
+    def test_rules_the_recipe_cannot_use(self):
+        write(self.path('w.csv'), long_csv({(y, a): 0.1 for y in (2000, 2001) for a in (2, 3)}))
+        weights = '[w.txt]\nquantity = weights\ndecimals = 3\ntable.fleet1 = w.csv\n' \
+                  'table.fleet0 = w.csv\nfill.fleet0 = '
+        for rule, text in [('1 next', '"1 next" is not AGE: next or AGE: VALUE'),
+                           ('0: next', 'age 0 is not an age of the run (1-3)'),
+                           ('3: next', 'age 3 is the last age: it has no next age to take from'),
+                           ('1: 0.1, 1: next', 'age 1 is given two rules'),
+                           ('1: small', 'age 1: "small" is neither next nor a number of 0 or more'),
+                           ('1: 0', 'age 1: weight 0 is not above 0')]:
+            with self.subTest(rule=rule):
+                status, err = self.convert(weights + rule + '\n')
+                self.assertEqual(status, 1)
+                self.assertIn('[w.txt] fill.fleet0: ' + text, err)
+        catches = '[c.txt]\nquantity = catches\ndecimals = 3\ntable.fleet1 = w.csv\n' \
+                  'numbers = w.csv\nf = w.csv\nm = w.csv\nderive_last_year = '
+        for rule, run, text in [
+                ('mean', None, 'derive_last_year = mean: the one rule is catch-equation'),
+                ('catch-equation', self.RUN + 'fleets = 2\n', 'derive_last_year needs one fleet '
+                 'in box 1: the catch equation gives the catch of all fleets')]:
+            with self.subTest(rule=rule):
+                status, err = self.convert(catches + rule + '\n', run)
+                self.assertEqual(status, 1)
+                self.assertIn(text, err)
+
 
 def write_bytes(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -408,18 +602,10 @@ class ImpossibleValues(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
-class MessyFiles(unittest.TestCase):
+class MessyFiles(Scratch):
     """Tables as they come from spreadsheets and other programs: read when their form is clear,
     otherwise refused with FILE: error: (never an exception), and then nothing is written."""
 
-    def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix='hake-conv-')
-
-    def tearDown(self):
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-    def path(self, name):
-        return os.path.join(self.tmp, name)
 
     def test_wide_tables(self):
         good = 'Year,3,4\n2000,1.5,2\n'
