@@ -2,6 +2,7 @@
 // new-hakecast run here on the scenarios.scn the tool wrote, read by the tests' own reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -387,6 +388,46 @@ TEST(OptionsPlaice, EveryRowThatCannotBeHadSaysWhy) {
     for (const std::string& note : c.notes) EXPECT_NE(txt.find(note), std::string::npos) << note << "\n" << txt;
     // An earlier table's scenarios.scn does not stay beside a table without one.
     EXPECT_EQ(dir.exists("options/scenarios.scn"), c.scenarios) << what;
+  }
+}
+
+// The plaice example against the published catch options of its 2018 advice, with the
+// assessment's discard weights: within 3% with the forecast's three-year mean weights; with the
+// last year's weights within the measured gap the guide explains (unwanted catch +3.9%, SSB
+// 2020 +3.1%).
+TEST(OptionsPlaice, PublishedRowsWithDiscardWeights) {
+  ScratchDir dir("plaice", ScratchDir::Use::kProgram);
+  write_plaice(dir);
+  struct Published {
+    const char* key;
+    const char* column;
+    double value;
+    double gap_last_year;  // largest relative gap with the last year's weights
+  } published[] = {
+      {"msy_approach", "catch_total", 142217, 0.03}, {"msy_approach", "landings", 92764, 0.03},
+      {"msy_approach", "discards", 49453, 0.04},     {"fsq", "landings", 88244, 0.03},
+      {"fsq", "ssb_next", 1040, 0.035},
+  };
+  for (const bool means : {false, true}) {
+    std::vector<std::string> args{"ple4.ctl", "--advice-year", "2019", "--fbar", "2-6", "--intermediate",
+                                  "sq", "--fmsy", "0.21", "--blim", "207.288", "--bpa", "290.203",
+                                  "--btrigger", "564.599", "--discard-weights", "dwaa.txt",
+                                  "--rows", "msy_approach,fsq"};
+    if (means) args.insert(args.end(), {"--forecast-means", "3"});
+    const RunResult r = dir.run(HAKE_OPTIONS_EXE, args, "", 300);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto rows = read_csv(dir.read("options/options.csv"));
+    for (const Published& p : published) {
+      const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& x) { return x.at("key") == p.key; });
+      ASSERT_NE(row, rows.end()) << p.key;
+      const double gap = csv(*row, p.column) / p.value - 1.0;
+      const std::string what = std::string(p.key) + " " + p.column + (means ? " (means)" : "");
+      EXPECT_LT(std::fabs(gap), means ? 0.03 : p.gap_last_year) << what << " " << csv(*row, p.column);
+      // The three-year mean weights bring every row closer.
+      if (means) {
+        EXPECT_LT(std::fabs(gap), 0.025) << what;
+      }
+    }
   }
 }
 
