@@ -39,9 +39,10 @@ ctl="$(head -n 1 "$work/stdin.txt" | tr -d "'\"\r" | awk '{print $1}')"
 echo "=== checking $src/$ctl"
 "$bin/hakecast-check" "$work/$ctl" || { echo "=== hakecast-check found errors"; exit 1; }
 # The advice tables (Fbar over the ages the stock's advice uses, discards and catch) for the
-# figures in the advice sheet's form.
+# figures in the advice sheet's form; plaice's discards weighed with the assessment's discard
+# weights.
 fbar=()
-[ "$example" = plaice ] && fbar=(--fbar 2-6)
+[ "$example" = plaice ] && fbar=(--fbar 2-6 --discard-weights dwaa.txt)
 [ "$example" = neacod ] && fbar=(--fbar 5-10)
 echo "=== running new-hakecast ${fbar[*]} on $src in $work"
 status=0
@@ -60,7 +61,7 @@ fi
 if [ "$example" = plaice ]; then
   echo "=== the catch-options table with hakecast-options"
   "$bin/hakecast-options" "$work/$ctl" --advice-year 2019 --fbar 2-6 --intermediate sq --fmsy 0.21 \
-    --blim 207.288 --bpa 290.203 --btrigger 564.599 | tail -n 3
+    --blim 207.288 --bpa 290.203 --btrigger 564.599 --discard-weights dwaa.txt | tail -n 3
 fi
 
 # Report: decision, risk and catch-option tables and the tidy exports of the finished run.
