@@ -9,6 +9,7 @@
 #include "dynamics/weights.hpp"
 #include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
+#include "support/exact_log.hpp"
 #include "support/lanes4.hpp"
 
 namespace hake {
@@ -211,7 +212,7 @@ template <class L>
       if (c.sr_type(b) == 1)
         ssb = Sb * alpha / 1000.0 - beta;
       else if (c.sr_type(b) == 2)
-        ssb = std::log(Sb * alpha / 1000.0) / beta;
+        ssb = exact_log(Sb * alpha / 1000.0) / beta;
       res.equilibrium.yield[bi] = Sb > 0.0 ? ssb * y / Sb : 0.0;
       if (counts_for_objective(b, c.yr_box)) f = f - res.equilibrium.yield[bi];
     }
