@@ -2,6 +2,9 @@
 // same bits, at the same speed, on processors with and without FMA instructions.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace hake::dd {
 
 // s + e == a + b exactly, s = fl(a + b).
@@ -31,6 +34,31 @@ namespace hake::dd {
   split(a, ah, al);
   split(b, bh, bl);
   e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+}
+
+// fl(a * b + c) with a single rounding, as std::fma gives it, barring over- and underflow:
+// the exact product and sum, the rest rounded to odd so that the last rounding is not a second
+// one (Boldo and Melquiond's emulation). A few dozen operations against the C library's
+// software fma, which is far slower where the processor has no FMA.
+[[gnu::always_inline]] inline double fma(double a, double b, double c) {
+  double ph, pl, th, tl, v, ve;
+  two_prod(a, b, ph, pl);
+  two_sum(c, ph, th, tl);
+  two_sum(tl, pl, v, ve);
+  if (ve != 0.0) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    if ((u & 1) == 0) {  // v inexact and even: the odd neighbour on ve's side
+      if ((ve > 0.0) == (v > 0.0)) {
+        ++u;
+      } else {
+        --u;
+      }
+      std::memcpy(&v, &u, sizeof v);
+    }
+  }
+  const double z = th + v;
+  return z == 0.0 ? a * b + c : z;  // an exact zero: the product is exact, and so is its sign
 }
 
 }  // namespace hake::dd
