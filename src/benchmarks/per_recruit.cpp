@@ -93,7 +93,7 @@ namespace {
 // The life table of one recruit at the fishing mortality Fb of each box: the yield and the
 // spawning stock per recruit of each box. Written over the number type L, so one source serves
 // one F at a time (double) and four (Lanes4) with the same operations in the same order.
-template <class L>
+template <bool kFused, class L>
 [[gnu::always_inline]] inline void life_table(const Cntrl& c, const PerRecruitWork& work, const L (&Fb)[2],
                                               L (&yr)[2], L (&ss)[2]) {
   const int nb = c.n_box;
@@ -112,7 +112,7 @@ template <class L>
       const L Fa = Fb[b] * row.sel;
       Z[b] = Fa + row.m;
       const L Fd = Fa * row.dmod;
-      const L e = lane_exp(-Z[b]);
+      const L e = lane_exp<kFused>(-Z[b]);
       S[b] = e;
       if (row.close) N[b] = N[b] / (1.0 - e);
       L wt[2];
@@ -127,7 +127,7 @@ template <class L>
       }
       C[b] = (1.0 - e) * Fd / Z[b];
       MW[b] = row.mat * wt[0];
-      Sp[b] = lane_exp(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
+      Sp[b] = lane_exp<kFused>(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
       W1[b] = wt[1];
     }
     // Pass 2: accumulation.
@@ -221,7 +221,9 @@ template <class L>
   return res;
 }
 
-// One evaluation, compiled once for any processor and once with FMA instructions for exp.
+// One evaluation, compiled once for any processor and once with FMA instructions for exp
+// (kFused).
+template <bool kFused = false>
 [[gnu::always_inline]] inline PerRecruitResult evaluate(const RunContext& ctx, const PerRecruitWork& work,
                                                         const double* x, int nx, PrObjective type,
                                                         const Equilibrium& previous) {
@@ -230,7 +232,7 @@ template <class L>
   for (int b = 0; b < c.n_box; ++b) Fb[b] = box_f(c, x, b);
   double yr[2] = {0.0, 0.0};
   double ss[2] = {0.0, 0.0};
-  life_table(c, work, Fb, yr, ss);
+  life_table<kFused>(c, work, Fb, yr, ss);
   return finish(ctx, x, nx, yr, ss, type, previous);
 }
 
@@ -238,7 +240,7 @@ template <class L>
 [[gnu::target("avx2,fma")]] PerRecruitResult evaluate_fused(const RunContext& ctx, const PerRecruitWork& work,
                                                             const double* x, int nx, PrObjective type,
                                                             const Equilibrium& previous) {
-  return evaluate(ctx, work, x, nx, type, previous);
+  return evaluate<true>(ctx, work, x, nx, type, previous);
 }
 
 // Four evaluations at one multiplier each, one per lane.
@@ -252,7 +254,7 @@ template <class L>
     Fb[b] = Lanes4(__m256d{box_f(c, &F[0], 0), box_f(c, &F[1], 0), box_f(c, &F[2], 0), box_f(c, &F[3], 0)});
   Lanes4 yr[2] = {0.0, 0.0};
   Lanes4 ss[2] = {0.0, 0.0};
-  life_table(c, work, Fb, yr, ss);
+  life_table<true>(c, work, Fb, yr, ss);
   for (int k = 0; k < 4; ++k) {
     const double yk[2] = {yr[0].v[k], yr[1].v[k]};
     const double sk[2] = {ss[0].v[k], ss[1].v[k]};

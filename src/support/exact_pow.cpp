@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/cpu_features.hpp"
 #include "support/double_double.hpp"
 #include "support/exact_exp.hpp"
 #include "support/exact_log.hpp"
@@ -23,10 +24,11 @@ int integer_kind(double y) {
 
 // exp(z + dz) for |z| < 512, |dz| <= 2^-50 |z|: exact_exp's reduction of z, with dz folded
 // into its polynomial part (exp(dz) = 1 + dz to far below the last rounding).
-double exp_pair_inner(double z, double dz) {
+template <bool kFused>
+[[gnu::always_inline]] inline double exp_pair_inner(double z, double dz) {
   using namespace exp_detail;
   if (abs_top(z) < kTopTiny) return 1.0 + (z + dz);
-  const Reduced rd = reduce(z);
+  const Reduced rd = reduce<kFused>(z);
   const double scale = from_bits(rd.sbits);
   const double t = rd.tmp + dz * (1.0 + rd.tmp);
   return scale + scale * t;
@@ -34,17 +36,20 @@ double exp_pair_inner(double z, double dz) {
 
 // The same for |z| < 746: from 512 on, exp(z - 512 ln 2) scaled by 2^512 or 2^-512 (exact
 // unless the result is subnormal, which rounds once more).
-double exp_pair(double z, double dz) {
-  if (std::fabs(z) < 512.0) return exp_pair_inner(z, dz);
+template <bool kFused>
+[[gnu::always_inline]] inline double exp_pair(double z, double dz) {
+  if (std::fabs(z) < 512.0) return exp_pair_inner<kFused>(z, dz);
   const double j = z > 0.0 ? 512.0 : -512.0;
   double zr, e;
   dd::two_sum(z, -j * log_detail::kLn2[0], zr, e);
   dd::fast_two_sum(zr, e + dz - j * log_detail::kLn2[1], zr, e);
-  return exp_pair_inner(zr, e) * (z > 0.0 ? 0x1p512 : 0x1p-512);
+  return exp_pair_inner<kFused>(zr, e) * (z > 0.0 ? 0x1p512 : 0x1p-512);
 }
 
-// x^y for finite x > 0.
-double pow_positive(double x, double y) {
+// x^y for finite x > 0; exp's multiply-adds fused by the instruction (kFused) or emulated, with
+// the same bits.
+template <bool kFused>
+[[gnu::always_inline]] inline double pow_positive(double x, double y) {
   const log_detail::Reduced red = log_detail::reduce(x);
   double lh, ll;
   const log_detail::Pair fast = log_detail::log_pair(red);
@@ -63,7 +68,18 @@ double pow_positive(double x, double y) {
 
   dz += y * ll;
   dd::fast_two_sum(z, dz, z, dz);
-  return exp_pair(z, dz);
+  return exp_pair<kFused>(z, dz);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("fma")]] double pow_fused(double x, double y) { return pow_positive<true>(x, y); }
+#endif
+
+double pow_any(double x, double y) {
+#if defined(__x86_64__)
+  if (has_avx2_fma()) return pow_fused(x, y);
+#endif
+  return pow_positive<false>(x, y);
 }
 
 }  // namespace
@@ -88,10 +104,10 @@ double exact_pow(double x, double y) {
   if (x < 0.0) {
     const int kind = integer_kind(y);
     if (kind == 0) return (x - x) / (x - x);  // the default NaN, as the C library
-    const double r = pow_positive(-x, y);
+    const double r = pow_any(-x, y);
     return kind == 1 ? -r : r;
   }
-  return pow_positive(x, y);
+  return pow_any(x, y);
 }
 
 }  // namespace hake
