@@ -36,6 +36,17 @@ namespace hake::dd {
   e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
 }
 
+// The same from the FMA instruction, in code compiled for it (kFused): the same exact error.
+template <bool kFused>
+[[gnu::always_inline]] inline void two_prod_any(double a, double b, double& p, double& e) {
+  if constexpr (kFused) {
+    p = a * b;
+    e = __builtin_fma(a, b, -p);
+  } else {
+    two_prod(a, b, p, e);
+  }
+}
+
 // fl(a * b + c) with a single rounding, as std::fma gives it, barring over- and underflow:
 // the exact product and sum, the rest rounded to odd so that the last rounding is not a second
 // one (Boldo and Melquiond's emulation). A few dozen operations against the C library's

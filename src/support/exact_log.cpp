@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "support/cpu_features.hpp"
 #include "support/double_double.hpp"
 
 namespace hake {
@@ -78,7 +79,7 @@ double rounded(const Triple& v) {
   return s;
 }
 
-Reduced reduce(double x) {
+[[gnu::always_inline]] inline Reduced reduce_inline(double x) {
   std::uint64_t u = to_bits(x);
   int e = 0;
   if (u < 0x0010000000000000u) {  // subnormal
@@ -101,14 +102,18 @@ Reduced reduce(double x) {
   return {(mh * c - 1.0) + (m - mh) * c, i, e};
 }
 
-Pair log_pair(const Reduced& red) {
+template <bool kFused>
+[[gnu::always_inline]] inline Pair pair_inline(const Reduced& red) {
   const double r = red.r;
   // log1p(r) = r - r^2/2 + r^3 (1/3 - r/4 + ... + r^8/11), the tail below 2^-80 |r|.
   double r2h, r2l;
-  dd::two_prod(r, r, r2h, r2l);
-  double q = kSeries[10][0];
-  for (int k = 9; k >= 2; --k) q = q * r + kSeries[k][0];
-  q *= r2h * r;
+  dd::two_prod_any<kFused>(r, r, r2h, r2l);
+  // In pairs and powers of r (Estrin), a shorter chain of dependent operations than Horner's.
+  const auto c = [](int k) { return kSeries[k - 1][0]; };
+  const double r4 = r2h * r2h;
+  const double low = (c(3) + c(4) * r) + r2h * (c(5) + c(6) * r);
+  const double high = ((c(7) + c(8) * r) + r2h * (c(9) + c(10) * r)) + r4 * c(11);
+  const double q = (low + r4 * high) * (r2h * r);
   double ph, pl;
   dd::fast_two_sum(r, -0.5 * r2h, ph, pl);
   pl += q - 0.5 * r2l;
@@ -121,6 +126,9 @@ Pair log_pair(const Reduced& red) {
   dd::fast_two_sum(s2, t1 + t2 + (e * kLn2[1] + t[2] + pl), v.hi, v.lo);
   return v;
 }
+
+Reduced reduce(double x) { return reduce_inline(x); }
+Pair log_pair(const Reduced& red) { return pair_inline<false>(red); }
 
 Triple log_triple(const Reduced& red) {
   const double r = red.r;
@@ -139,18 +147,35 @@ Triple log_triple(const Reduced& red) {
 
 }  // namespace log_detail
 
-double exact_log(double x) {
+namespace {
+
+template <bool kFused>
+[[gnu::always_inline]] inline double log_inline(double x) {
   using namespace log_detail;
   const std::uint64_t u = to_bits(x);
   if (u - 0x0010000000000000u >= 0x7ff0000000000000u - 0x0010000000000000u) [[unlikely]] {
     if (u == 0 || u >= 0x7ff0000000000000u) return log_outside(x);  // subnormals go on
   }
-  const Reduced red = reduce(x);
-  const auto [hi, lo] = log_pair(red);
+  const Reduced red = reduce_inline(x);
+  const auto [hi, lo] = pair_inline<kFused>(red);
   const double err = std::fabs(hi) * kPairMargin;
   const double y = hi + (lo + err);
   if (y == hi + (lo - err)) [[likely]] return y;
   return rounded(log_triple(red));
+}
+
+#if defined(__x86_64__)
+// The FMA instruction only for the exact error of r * r: the same bits as the split.
+[[gnu::target("fma")]] double log_fused(double x) { return log_inline<true>(x); }
+#endif
+
+}  // namespace
+
+double exact_log(double x) {
+#if defined(__x86_64__)
+  if (has_avx2_fma()) return log_fused(x);
+#endif
+  return log_inline<false>(x);
 }
 
 }  // namespace hake

@@ -2,6 +2,8 @@
 // both from exact_log's and exact_exp's reductions carried in double-double, so that the only
 // large error is the last rounding. Not correctly rounded, but within a few hundredths of an
 // ulp of it for normal results (tools/pow_check.cpp measures it); subnormal ones round twice.
+// Where the processor has FMA instructions exp's multiply-adds use them, elsewhere an exact
+// emulation: the same bits.
 #pragma once
 
 namespace hake {
