@@ -16,24 +16,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "support/double_double.hpp"
 #include "support/exact_log.hpp"
 
 namespace {
-std::uint64_t bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
-double value(std::uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
+using hake::dd::from_bits;
+using hake::dd::to_bits;
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,7 +40,7 @@ int main(int argc, char** argv) {
   for (long long i = 0; i < count; ++i) {
     double x = 0.0;
     if (i % 64 == 63) {
-      do x = value(gen() >> 1); while (!(x > 0.0) || !std::isfinite(x));
+      do x = from_bits(gen() >> 1); while (!(x > 0.0) || !std::isfinite(x));
     } else if (i % 16 == 15) {
       x = std::exp(decades(gen) * 2.302585092994046);
     } else if (i % 8 == 7) {
@@ -72,9 +64,9 @@ int main(int argc, char** argv) {
     }
     if (distance < 0x1p-108) {
       ++open;
-      std::fprintf(undecided, "%016llx %016llx\n", static_cast<unsigned long long>(bits(x)),
-                   static_cast<unsigned long long>(bits(y)));
-    } else if (bits(y) != bits(d)) {
+      std::fprintf(undecided, "%016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                   static_cast<unsigned long long>(to_bits(y)));
+    } else if (to_bits(y) != to_bits(d)) {
       if (++wrong <= 10) std::printf("misrounded: log(%a) = %a, not %a\n", x, y, d);
     }
     if (x != 1.0) {
@@ -93,7 +85,7 @@ int main(int argc, char** argv) {
     if (!out) return 2;
     for (const auto& [distance, x] : hardest)
       std::fprintf(out, "%016llx  # 2^%.1f from a boundary\n",
-                   static_cast<unsigned long long>(bits(x)), std::log2(distance));
+                   static_cast<unsigned long long>(to_bits(x)), std::log2(distance));
     if (std::fclose(out) != 0) return 2;
   }
   std::printf(

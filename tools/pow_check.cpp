@@ -19,6 +19,7 @@
 #include <functional>
 #include <random>
 
+#include "support/double_double.hpp"
 #include "support/exact_pow.hpp"
 
 namespace {
@@ -34,11 +35,7 @@ double ulps(double got, __float128 exact) {
   return static_cast<double>(fabsq(static_cast<__float128>(got) - exact) / ulp);
 }
 
-std::uint64_t bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
+using hake::dd::to_bits;
 
 }  // namespace
 
@@ -81,9 +78,9 @@ int main(int argc, char** argv) {
       for (long long i = 0; i < count / 5; ++i) {
         double x = 0.0, y = 0.0;
         r.draw(gen, x, y);
-        std::printf("%016llx %016llx %016llx\n", static_cast<unsigned long long>(bits(x)),
-                    static_cast<unsigned long long>(bits(y)),
-                    static_cast<unsigned long long>(bits(hake::exact_pow(x, y))));
+        std::printf("%016llx %016llx %016llx\n", static_cast<unsigned long long>(to_bits(x)),
+                    static_cast<unsigned long long>(to_bits(y)),
+                    static_cast<unsigned long long>(to_bits(hake::exact_pow(x, y))));
       }
     }
     return 0;

@@ -7,6 +7,17 @@
 
 namespace hake::dd {
 
+inline double from_bits(std::uint64_t u) {
+  double d;
+  std::memcpy(&d, &u, sizeof d);
+  return d;
+}
+inline std::uint64_t to_bits(double d) {
+  std::uint64_t u;
+  std::memcpy(&u, &d, sizeof u);
+  return u;
+}
+
 // s + e == a + b exactly, s = fl(a + b).
 [[gnu::always_inline]] inline void two_sum(double a, double b, double& s, double& e) {
   s = a + b;
@@ -57,15 +68,14 @@ template <bool kFused>
   two_sum(c, ph, th, tl);
   two_sum(tl, pl, v, ve);
   if (ve != 0.0) {
-    std::uint64_t u;
-    std::memcpy(&u, &v, sizeof u);
+    std::uint64_t u = to_bits(v);
     if ((u & 1) == 0) {  // v inexact and even: the odd neighbour on ve's side
       if ((ve > 0.0) == (v > 0.0)) {
         ++u;
       } else {
         --u;
       }
-      std::memcpy(&v, &u, sizeof v);
+      v = from_bits(u);
     }
   }
   const double z = th + v;

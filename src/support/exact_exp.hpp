@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "support/double_double.hpp"
 
@@ -38,16 +37,8 @@ extern const std::uint64_t kTable[256];
 // Arguments outside the main range: |x| < 2^-54, |x| >= 512, infinities and NaN.
 double exp_outside(double x);
 
-inline double from_bits(std::uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
-inline std::uint64_t to_bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
+using dd::from_bits;
+using dd::to_bits;
 inline unsigned abs_top(double x) { return static_cast<unsigned>(to_bits(x) >> 52) & 0x7ffu; }
 
 // a * b + c rounded once: the instruction in code compiled for FMA (kFused), else emulated.

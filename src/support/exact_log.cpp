@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "support/cpu_features.hpp"
@@ -15,16 +14,8 @@ namespace log_detail {
 
 namespace {
 
-std::uint64_t to_bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
-double from_bits(std::uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
+using dd::from_bits;
+using dd::to_bits;
 
 void renormalize(Triple& t) {
   dd::two_sum(t.m, t.l, t.m, t.l);

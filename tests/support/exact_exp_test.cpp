@@ -4,17 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
 #include "support/exact_exp_avx2.hpp"
+#include "hex_rows.hpp"
 
 namespace hake {
 namespace {
@@ -26,16 +24,8 @@ using exp_detail::to_bits;
 double portable_exp(double x) { return exp_detail::exp_inline(x); }
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> stored_pairs() {
-  std::ifstream in(std::string(HAKE_SOURCE_DIR) + "/tests/support/exp_pairs.txt");
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::uint64_t x = 0, y = 0;
-    s >> std::hex >> x >> y;
-    pairs.emplace_back(x, y);
-  }
+  for (const auto& row : hex_rows("exp_pairs.txt")) pairs.emplace_back(row.at(0), row.at(1));
   return pairs;
 }
 

@@ -4,15 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "support/exact_exp.hpp"
 #include "support/exact_log.hpp"
+#include "hex_rows.hpp"
 
 namespace hake {
 namespace {
@@ -21,16 +19,8 @@ using exp_detail::from_bits;
 using exp_detail::to_bits;
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> stored_pairs() {
-  std::ifstream in(std::string(HAKE_SOURCE_DIR) + "/tests/support/log_pairs.txt");
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::uint64_t x = 0, y = 0;
-    s >> std::hex >> x >> y;
-    pairs.emplace_back(x, y);
-  }
+  for (const auto& row : hex_rows("log_pairs.txt")) pairs.emplace_back(row.at(0), row.at(1));
   return pairs;
 }
 

@@ -5,14 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include "support/exact_exp.hpp"
 #include "support/exact_pow.hpp"
+#include "hex_rows.hpp"
 
 namespace hake {
 namespace {
@@ -21,14 +18,9 @@ using exp_detail::from_bits;
 using exp_detail::to_bits;
 
 TEST(ExactPow, StoredBits) {
-  std::ifstream in(std::string(HAKE_SOURCE_DIR) + "/tests/support/pow_pairs.txt");
-  std::string line;
   int checked = 0, wrong = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::uint64_t x = 0, y = 0, z = 0;
-    s >> std::hex >> x >> y >> z;
+  for (const auto& row : hex_rows("pow_pairs.txt")) {
+    const std::uint64_t x = row.at(0), y = row.at(1), z = row.at(2);
     ++checked;
     if (to_bits(exact_pow(from_bits(x), from_bits(y))) != z && ++wrong <= 5)
       ADD_FAILURE() << "exact_pow(" << std::hexfloat << from_bits(x) << ", " << from_bits(y) << ")";
