@@ -92,7 +92,9 @@ double objective_sr::operator()(const double* x, int n) const {
       if (lognormal && rcap > 0.0) rcap = exact_log(rcap);
     }
     if (lognormal) {
-      r = exact_log(r);
+      const auto i = static_cast<std::size_t>(mp);
+      if (log_r.size() == i) log_r.push_back(exact_log(r));
+      r = log_r[i];
       rhat = exact_log(rhat);
     }
     // The largest fitted recruitment, from the first one: log recruitments below 1 are negative.
