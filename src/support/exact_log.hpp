@@ -28,7 +28,7 @@ struct Reduced {
 Reduced reduce(double x);
 
 // log x (x from reduce) as hi + lo: the fast evaluation. Its error stays below 2^-65 of the
-// result by analysis (below 2^-68.9 on 10^8 arguments); the rounding test allows 2^-64.
+// result by analysis (below 2^-67.6 on 10^8 arguments); the rounding test allows 2^-64.
 constexpr double kPairMargin = 0x1p-64;
 struct Pair {
   double hi, lo;
