@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and tests hakecast three ways: GCC and Clang (optimised, with array bounds checks) and a
 # GCC build under AddressSanitizer and UndefinedBehaviorSanitizer (the first two treat warnings
-# as errors); then checks the R package hakecastr against the GCC build's programs and runs the
-# README's commands. Installs what is missing. With --quick: the GCC build, its tests, the R
+# as errors), the GCC build's outputs also with the C library's AVX2 and FMA variants masked; then
+# checks the R package hakecastr against the GCC build's programs and runs the README's commands.
+# Installs what is missing. With --quick: the GCC build, its tests and masked outputs, the R
 # package and the README's commands only. Stopped by SIGINT or SIGTERM, it prints the summary of
 # the parts done.
 set -euo pipefail
@@ -14,9 +15,11 @@ case "${1:-}" in
   --quick) quick=1 ;;
   -h | --help)
     echo "usage: scripts/test.sh [--quick]"
-    echo "  full run (CI): GCC, Clang and sanitizer builds with their tests, fuzz smoke run,"
+    echo "  full run (CI): GCC, Clang and sanitizer builds with their tests, the GCC build's"
+    echo "  outputs with the C library's AVX2 and FMA variants masked, fuzz smoke run,"
     echo "  R package check, the README's commands"
-    echo "  --quick: the GCC build (build/gcc), its tests, the R package and the README's commands"
+    echo "  --quick: the GCC build (build/gcc), its tests and masked outputs, the R package and"
+    echo "  the README's commands"
     exit 0
     ;;
   *)
@@ -68,9 +71,9 @@ started=$SECONDS
 
 # Parts in order; those not yet done are named when the run is stopped.
 if [ "$quick" -eq 1 ]; then
-  parts=(gcc r readme)
+  parts=(gcc libc r readme)
 else
-  parts=(gcc clang gcc/clang sanitize fuzz r readme)
+  parts=(gcc libc clang gcc/clang sanitize fuzz r readme)
 fi
 done_parts=0
 current=""
@@ -163,6 +166,19 @@ run_config() {
 }
 
 run_config gcc "${gcc_settings[@]}"
+
+# The GCC tree's end-to-end cases and the quota case again with the C library's AVX2 and FMA
+# variants masked: the outputs must be the same bytes (each run directory counts as a test).
+current="libc"
+part_start=$SECONDS
+echo "=== libc variants: outputs with AVX2 and FMA masked"
+if run_step bash scripts/compare_libc_variants.sh "$gcc_tree" >build/libc.log 2>&1; then
+  part_done "libc: $(tail -1 build/libc.log)"
+else
+  cat build/libc.log
+  part_done "libc: FAILED: $(tail -1 build/libc.log)"
+  failed=1
+fi
 if [ "$quick" -eq 0 ]; then
   run_config clang -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DHAKE_BOUNDS_CHECK=ON -DHAKE_BENCHMARKS=OFF -DHAKE_WERROR=ON

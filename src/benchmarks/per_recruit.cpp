@@ -9,6 +9,7 @@
 #include "dynamics/weights.hpp"
 #include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
+#include "support/exact_log.hpp"
 #include "support/lanes4.hpp"
 
 namespace hake {
@@ -95,7 +96,7 @@ namespace {
 // The life table of one recruit at the fishing mortality Fb of each box: the yield and the
 // spawning stock per recruit of each box. Written over the number type L, so one source serves
 // one F at a time (double) and four (Lanes4) with the same operations in the same order.
-template <class L>
+template <bool kFused, class L>
 [[gnu::always_inline]] inline void life_table(const Cntrl& c, const PerRecruitWork& work, const L (&Fb)[2],
                                               L (&yr)[2], L (&ss)[2]) {
   const int nb = c.n_box;
@@ -114,7 +115,7 @@ template <class L>
       const L Fa = Fb[b] * row.sel;
       Z[b] = Fa + row.m;
       const L Fd = Fa * row.dmod;
-      const L e = lane_exp(-Z[b]);
+      const L e = lane_exp<kFused>(-Z[b]);
       S[b] = e;
       if (row.close) N[b] = N[b] / (1.0 - e);
       L wt[2];
@@ -129,7 +130,7 @@ template <class L>
       }
       C[b] = (1.0 - e) * Fd / Z[b];
       MW[b] = row.mat * wt[0];
-      Sp[b] = lane_exp(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
+      Sp[b] = lane_exp<kFused>(-Z[b] * work.p7_spawn[static_cast<std::size_t>(b)] / 12.0);
       W1[b] = wt[1];
     }
     // Pass 2: accumulation.
@@ -214,7 +215,7 @@ template <class L>
       if (c.sr_type(b) == 1)
         ssb = Sb * alpha / 1000.0 - beta;
       else if (c.sr_type(b) == 2)
-        ssb = std::log(Sb * alpha / 1000.0) / beta;
+        ssb = exact_log(Sb * alpha / 1000.0) / beta;
       res.equilibrium.yield[bi] = Sb > 0.0 ? ssb * y / Sb : 0.0;
       if (counts_for_objective(b, c.yr_box)) f = f - res.equilibrium.yield[bi];
     }
@@ -223,7 +224,9 @@ template <class L>
   return res;
 }
 
-// One evaluation, compiled once for any processor and once with FMA instructions for exp.
+// One evaluation, compiled once for any processor and once with FMA instructions for exp
+// (kFused).
+template <bool kFused = false>
 [[gnu::always_inline]] inline PerRecruitResult evaluate(const RunContext& ctx, const PerRecruitWork& work,
                                                         const double* x, int nx, PrObjective type,
                                                         const Equilibrium& previous) {
@@ -232,7 +235,7 @@ template <class L>
   for (int b = 0; b < c.n_box; ++b) Fb[b] = box_f(c, x, b);
   double yr[2] = {0.0, 0.0};
   double ss[2] = {0.0, 0.0};
-  life_table(c, work, Fb, yr, ss);
+  life_table<kFused>(c, work, Fb, yr, ss);
   return finish(ctx, x, nx, yr, ss, type, previous);
 }
 
@@ -240,7 +243,7 @@ template <class L>
 [[gnu::target("avx2,fma")]] PerRecruitResult evaluate_fused(const RunContext& ctx, const PerRecruitWork& work,
                                                             const double* x, int nx, PrObjective type,
                                                             const Equilibrium& previous) {
-  return evaluate(ctx, work, x, nx, type, previous);
+  return evaluate<true>(ctx, work, x, nx, type, previous);
 }
 
 // Four evaluations at one multiplier each, one per lane.
@@ -254,7 +257,7 @@ template <class L>
     Fb[b] = Lanes4(__m256d{box_f(c, &F[0], 0), box_f(c, &F[1], 0), box_f(c, &F[2], 0), box_f(c, &F[3], 0)});
   Lanes4 yr[2] = {0.0, 0.0};
   Lanes4 ss[2] = {0.0, 0.0};
-  life_table(c, work, Fb, yr, ss);
+  life_table<true>(c, work, Fb, yr, ss);
   for (int k = 0; k < 4; ++k) {
     const double yk[2] = {yr[0].v[k], yr[1].v[k]};
     const double sk[2] = {ss[0].v[k], ss[1].v[k]};

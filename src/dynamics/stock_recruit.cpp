@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "support/exact_exp.hpp"
+#include "support/exact_log.hpp"
+#include "support/exact_pow.hpp"
 
 namespace hake {
 
@@ -74,7 +76,7 @@ double equilibrium_rec(RunContext& ctx, int b, double phi1, double phi2) {
       return std::max(0.0, (alpha - beta / phi) / 1000.0);
     case 2:
       if (alpha * phi <= 1.0) return 0.0;
-      return std::log(alpha * phi) / beta / phi / 1000.0;
+      return exact_log(alpha * phi) / beta / phi / 1000.0;
     case 3:
     case 4:
     case 5:
@@ -93,8 +95,8 @@ SrParameters beverton_holt_from_steepness(double r0, double h, double phi0) {
 
 SrParameters ricker_from_steepness(double r0, double h, double phi0) {
   SrParameters p;
-  p.alpha = std::pow(5.0 * h, 1.25) / phi0;
-  p.beta = std::log(p.alpha * phi0) / (phi0 * r0);
+  p.alpha = exact_pow(5.0 * h, 1.25) / phi0;
+  p.beta = exact_log(p.alpha * phi0) / (phi0 * r0);
   return p;
 }
 
@@ -107,8 +109,8 @@ SteepnessParameters beverton_holt_to_steepness(double alpha, double beta, double
 
 SteepnessParameters ricker_to_steepness(double alpha, double beta, double phi0) {
   SteepnessParameters s;
-  s.h = kRickerHScale * std::pow(alpha * phi0, kRickerHPower);
-  s.r0 = std::log(alpha * phi0) / (phi0 * beta);
+  s.h = kRickerHScale * exact_pow(alpha * phi0, kRickerHPower);
+  s.r0 = exact_log(alpha * phi0) / (phi0 * beta);
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "support/exact_exp.hpp"
+#include "support/exact_pow.hpp"
 
 namespace hake {
 
@@ -18,8 +19,8 @@ constexpr int kMaxIterations = 20;
 double growth_weight(const Growth& gr, double t, double unchanged) {
   const auto& p = gr.p;
   if (gr.type == 1) {
-    const double length = p[1] * std::pow(1.0 - p[4] * exact_exp(-p[2] * (t - p[3])), 1.0 / p[4]);
-    return p[5] * std::pow(length, p[6]);
+    const double length = p[1] * exact_pow(1.0 - p[4] * exact_exp(-p[2] * (t - p[3])), 1.0 / p[4]);
+    return p[5] * exact_pow(length, p[6]);
   }
   if (gr.type == 2) return p[1] * exact_exp(-exact_exp(-p[2] * (t - p[3])));
   return unchanged;

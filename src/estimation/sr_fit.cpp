@@ -9,6 +9,7 @@
 #include "dynamics/biomass.hpp"
 #include "dynamics/weights.hpp"
 #include "estimation/minimiser.hpp"
+#include "support/exact_log.hpp"
 #include "support/fatal.hpp"
 #include "support/exact_exp.hpp"
 
@@ -88,11 +89,13 @@ double objective_sr::operator()(const double* x, int n) const {
       rhat = alpha * s * exact_exp(-beta * s);
     if (t == c.rec_year(2)) {
       rcap = type == 1 ? alpha : alpha * kInvE / beta;
-      if (lognormal && rcap > 0.0) rcap = std::log(rcap);
+      if (lognormal && rcap > 0.0) rcap = exact_log(rcap);
     }
     if (lognormal) {
-      r = std::log(r);
-      rhat = std::log(rhat);
+      const auto i = static_cast<std::size_t>(mp);
+      if (log_r.size() == i) log_r.push_back(exact_log(r));
+      r = log_r[i];
+      rhat = exact_log(rhat);
     }
     // The largest fitted recruitment, from the first one: log recruitments below 1 are negative.
     if (penalty && rp1 <= 0 && (mp == 0 || r > rref)) rref = r;
@@ -103,9 +106,9 @@ double objective_sr::operator()(const double* x, int n) const {
   double mse = ss / static_cast<double>(mp);
   if (!(mse >= kMseFloor)) mse = kMseFloor;
   if (st.sr(SrRow::kSigma, k) > 0.0) st.sr(SrRow::kSigma, k) = std::max(std::sqrt(mse), st.sr_mse_minimum(k));
-  double f = static_cast<double>(mp) * 0.5 * (std::log(mse) + 1.0);
+  double f = static_cast<double>(mp) * 0.5 * (exact_log(mse) + 1.0);
   if (penalty) {
-    if (lognormal && rp1 > 0) rref = std::log(rref);
+    if (lognormal && rp1 > 0) rref = exact_log(rref);
     if (rref < rcap) f = f + 0.5 * (rcap - rref) * (rcap - rref) / c.var_r(k);
   }
   return f;
@@ -144,11 +147,11 @@ void fit_relations(RunContext& ctx) {
       if (m == 0 || r > rhi) rhi = r;
       if (r > rmax) rmax = r;
       sum_r += r;
-      sum_lnr += std::log(r);
+      sum_lnr += exact_log(r);
       ++m;
       if (lognormal) {
-        c.var_r(b) += std::log(r) * std::log(r);
-        sum_lnrs += std::log(r / s);
+        c.var_r(b) += exact_log(r) * exact_log(r);
+        sum_lnrs += exact_log(r / s);
       } else {
         c.var_r(b) += r * r;
         sum_rs += r * s;
@@ -219,7 +222,7 @@ void fit_relations(RunContext& ctx) {
         if (!fitted_year(ctx, t)) continue;
         const double r = sr_observed_recruits(ctx, b, t);
         const double rhat = two_line(alpha, beta, sr_observed_ssb(ctx, b, t - a1));
-        const double e = lognormal ? std::log(r / rhat) : r - rhat;
+        const double e = lognormal ? exact_log(r / rhat) : r - rhat;
         ss += e * e;
       }
       st.sr(SrRow::kSigma, b) = std::sqrt(ss / static_cast<double>(m - 1));

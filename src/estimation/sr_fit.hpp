@@ -2,6 +2,8 @@
 // run) to the historical recruitments and spawning stocks.
 #pragma once
 
+#include <vector>
+
 #include "state/context.hpp"
 
 namespace hake {
@@ -22,6 +24,9 @@ double sr_observed_ssb(const RunContext& ctx, int b, int s);
 struct objective_sr {
   RunContext& ctx;
   int k;  // box whose relation is fitted
+  // The log of each fitted year's observed recruitment, the same in every evaluation of a fit:
+  // taken in the first one.
+  mutable std::vector<double> log_r{};
   double operator()(const double* x, int n) const;
 };
 

@@ -11,6 +11,8 @@
 #include "inputs/getdata.hpp"
 #include "inputs/projection_base.hpp"
 #include "release/release.hpp"
+#include "support/exact_log.hpp"
+#include "support/exact_pow.hpp"
 #include "support/fatal.hpp"
 #include "support/exact_exp.hpp"
 #include "support/offset_array.hpp"
@@ -183,7 +185,7 @@ void projection_selectivities(RunContext& ctx, int r, int s) {
           double log_sum = 0.0;
           for (int yy = cn.sel_type(1); yy <= cn.sel_type(2); ++yy) {
             const double modified = st.fp(b, g, a, yy) * st.sel_mod(b, g, a);
-            log_sum = log_sum + (modified > 0.0 ? std::log(modified) : kMissingLogF);
+            log_sum = log_sum + (modified > 0.0 ? exact_log(modified) : kMissingLogF);
           }
           sel = exact_exp(log_sum / ns);
         } else {
@@ -243,7 +245,7 @@ void discard_modifications(RunContext& ctx) {
           double log_sum = 0.0;
           for (int yy = cn.sel_type(1); yy <= cn.sel_type(2); ++yy) {
             const double landed = st.landed_fraction(b, g, a, yy);
-            if (landed > 0.0) log_sum = log_sum + std::log(landed);
+            if (landed > 0.0) log_sum = log_sum + exact_log(landed);
           }
           st.discard_mod(b, g, a) = exact_exp(log_sum / ns);
         } else {
@@ -288,10 +290,10 @@ void starting_plus_group_age(RunContext& ctx) {
     const double W = st.w(b, 1, L, cn.year(YearSlot::kLastData));
     double t;
     if (gr.type == 1) {
-      const double length = std::pow(W / p[5], 1.0 / p[6]);
-      t = p[3] - std::log((1.0 - std::pow(length / p[1], p[4])) / p[4]) / p[2];
+      const double length = exact_pow(W / p[5], 1.0 / p[6]);
+      t = p[3] - exact_log((1.0 - exact_pow(length / p[1], p[4])) / p[4]) / p[2];
     } else if (gr.type == 2) {
-      t = p[3] - std::log(std::log(p[1] / W)) / p[2];
+      t = p[3] - exact_log(exact_log(p[1] / W)) / p[2];
     } else {
       // No curve to invert: start the plus group at its own age.
       st.plusage(b) = L;

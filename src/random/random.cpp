@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "support/exact_log.hpp"
 #include "support/fatal.hpp"
 
 namespace hake {
@@ -72,7 +73,7 @@ double rnorm(RunContext& ctx, int& seed) {
     s = a * a + b * b;
     // s == 0 would give log(0)/0; it is rejected like a point outside the circle.
   } while (s >= 1.0 || s == 0.0);
-  const double fac = std::sqrt(-2.0 * std::log(s) / s);
+  const double fac = std::sqrt(-2.0 * exact_log(s) / s);
   g.stored = a * fac;
   g.have_stored = true;
   return b * fac;

@@ -148,7 +148,7 @@ namespace {
 double scaled(double tmp, std::uint64_t sbits, std::uint64_t ki) {
   if ((ki & 0x80000000u) == 0) {
     const double scale = from_bits(sbits - (1009ull << 52));
-    return 0x1p1009 * std::fma(scale, tmp, scale);
+    return 0x1p1009 * dd::fma(scale, tmp, scale);
   }
   const double scale = from_bits(sbits + (1022ull << 52));
   const double st = scale * tmp;
@@ -164,6 +164,12 @@ double scaled(double tmp, std::uint64_t sbits, std::uint64_t ki) {
 }
 
 }  // namespace
+
+double exp_replayed(double x) {
+  const Reduced rd = reduce<false>(x);
+  const double scale = from_bits(rd.sbits);
+  return dd::fma(scale, rd.tmp, scale);
+}
 
 double exp_outside(double x) {
   const unsigned top = abs_top(x);
@@ -182,7 +188,7 @@ double exp_outside(double x) {
 namespace {
 
 #if defined(__x86_64__)
-[[gnu::target("fma")]] double exp_fused(double x) { return exp_detail::exp_inline(x); }
+[[gnu::target("fma")]] double exp_fused(double x) { return exp_detail::exp_inline<true>(x); }
 #endif
 double exp_portable(double x) { return exp_detail::exp_inline(x); }
 

@@ -1,13 +1,15 @@
 // exp with the same bits on every machine and from every compiler. The argument is reduced to
 // k/128 + r with |r| <= ln 2/256, exp(r) - 1 comes from a degree-5 polynomial and 2^(k/128)
-// from a table; every multiply-add is fused on purpose (std::fma), so a processor without FMA
-// instructions gives the same bits, only more slowly. The bits are those of the C library's exp
-// on x86-64 processors with FMA, which the tables and summaries were first computed with.
+// from a table; every multiply-add is rounded once, as a fused one: by the FMA instruction where
+// the processor has it, by an exact emulation (dd::fma) elsewhere, so a processor without FMA
+// gives the same bits at a few times the cost. The bits are those of the C library's exp on
+// x86-64 processors with FMA, which the tables and summaries were first computed with.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#include "support/double_double.hpp"
 
 namespace hake {
 
@@ -35,17 +37,19 @@ extern const std::uint64_t kTable[256];
 // Arguments outside the main range: |x| < 2^-54, |x| >= 512, infinities and NaN.
 double exp_outside(double x);
 
-inline double from_bits(std::uint64_t u) {
-  double d;
-  std::memcpy(&d, &u, sizeof d);
-  return d;
-}
-inline std::uint64_t to_bits(double d) {
-  std::uint64_t u;
-  std::memcpy(&u, &d, sizeof u);
-  return u;
-}
+using dd::from_bits;
+using dd::to_bits;
 inline unsigned abs_top(double x) { return static_cast<unsigned>(to_bits(x) >> 52) & 0x7ffu; }
+
+// a * b + c rounded once: the instruction in code compiled for FMA (kFused), else emulated.
+template <bool kFused>
+[[gnu::always_inline]] inline double fused(double a, double b, double c) {
+  if constexpr (kFused) {
+    return std::fma(a, b, c);
+  } else {
+    return dd::fma(a, b, c);
+  }
+}
 
 struct Reduced {
   double tmp;           // 2^(k/128) exp(r) = scale (1 + tmp)
@@ -53,29 +57,64 @@ struct Reduced {
   std::uint64_t ki;     // k, in the low bits
 };
 
+template <bool kFused = false>
 [[gnu::always_inline]] inline Reduced reduce(double x) {
-  double kd = std::fma(kInvLn2N, x, kShift);
+  double kd = fused<kFused>(kInvLn2N, x, kShift);
   const std::uint64_t ki = to_bits(kd);
   kd -= kShift;
-  const double r = std::fma(kd, kNegLn2LoN, std::fma(kd, kNegLn2HiN, x));
+  const double r = fused<kFused>(kd, kNegLn2LoN, fused<kFused>(kd, kNegLn2HiN, x));
   const std::uint64_t idx = 2 * (ki % 128);
   const double tail = from_bits(kTable[idx]);
   const std::uint64_t sbits = kTable[idx + 1] + (ki << 45);
   const double r2 = r * r;
-  const double tmp =
-      std::fma(r2 * r2, std::fma(r, kC5, kC4), std::fma(r2, std::fma(r, kC3, kC2), tail + r));
+  const double tmp = fused<kFused>(r2 * r2, fused<kFused>(r, kC5, kC4),
+                                   fused<kFused>(r2, fused<kFused>(r, kC3, kC2), tail + r));
   return {tmp, sbits, ki};
 }
 
-// The body for the kernels that compile it into their own instruction-set variants.
+// The fused evaluation replayed with every multiply-add emulated: exact, and slow.
+double exp_replayed(double x);
+
+// Without FMA instructions: the same operations unfused, which differ from the fused ones by
+// less than 2^-58.4 of the scale (each of the five roundings that change is below 2^-61 of it,
+// and 2^(k/128) (1 + tmp) is within 2^-8 of it). Where that cannot move the last rounding, the
+// result is the fused one; otherwise (a few arguments in a hundred) it is replayed exactly. k
+// itself must be the fused one: its product is off by at most 2^-37, so only k within that of
+// a half-integer is replayed. The first product by ln 2 / 128 is exact in both (k < 2^17).
+[[gnu::always_inline]] inline double exp_unfused(double x) {
+  const double ph = kInvLn2N * x;
+  double kd = ph + kShift;
+  const std::uint64_t ki = to_bits(kd);
+  kd -= kShift;
+  if (std::fabs(std::fabs(ph - kd) - 0.5) <= 0x1p-36) [[unlikely]] return exp_replayed(x);
+  const double r = kd * kNegLn2LoN + (kd * kNegLn2HiN + x);
+  const std::uint64_t idx = 2 * (ki % 128);
+  const double tail = from_bits(kTable[idx]);
+  const double scale = from_bits(kTable[idx + 1] + (ki << 45));
+  const double r2 = r * r;
+  const double tmp = (r2 * r2) * (r * kC5 + kC4) + (r2 * (r * kC3 + kC2) + (tail + r));
+  const double st = scale * tmp;
+  const double margin = scale * 0x1p-57;
+  const double y = scale + (st + margin);
+  if (y == scale + (st - margin)) [[likely]] return y;
+  return exp_replayed(x);
+}
+
+// The body for the kernels that compile it into their own instruction-set variants; kFused
+// only in code compiled for FMA.
+template <bool kFused = false>
 [[gnu::always_inline]] inline double exp_inline(double x) {
   if (abs_top(x) - kTopTiny >= kTopLarge - kTopTiny) [[unlikely]] {
     if (abs_top(x) < kTopTiny) return 1.0 + x;  // exp(0) in every per-recruit age of some runs
     return exp_outside(x);
   }
-  const Reduced rd = reduce(x);
-  const double scale = from_bits(rd.sbits);
-  return std::fma(scale, rd.tmp, scale);
+  if constexpr (kFused) {
+    const Reduced rd = reduce<true>(x);
+    const double scale = from_bits(rd.sbits);
+    return std::fma(scale, rd.tmp, scale);
+  } else {
+    return exp_unfused(x);
+  }
 }
 
 }  // namespace exp_detail

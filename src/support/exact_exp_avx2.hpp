@@ -21,7 +21,7 @@ namespace hake::exp_detail {
   if (!_mm256_testz_si256(outside, outside)) [[unlikely]] {
     alignas(32) double v[4];
     _mm256_store_pd(v, x);
-    for (double& e : v) e = exp_inline(e);
+    for (double& e : v) e = exp_inline<true>(e);
     return _mm256_load_pd(v);
   }
   __m256d kd = _mm256_fmadd_pd(_mm256_set1_pd(kInvLn2N), x, _mm256_set1_pd(kShift));

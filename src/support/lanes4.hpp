@@ -34,7 +34,10 @@ HAKE_LANES4 Lanes4 operator/(Lanes4 a, Lanes4 b) { return Lanes4(a.v / b.v); }
 HAKE_LANES4 Lanes4 operator-(Lanes4 a) { return Lanes4(-a.v); }
 HAKE_LANES4 Lanes4& operator+=(Lanes4& a, Lanes4 b) { return a = a + b; }
 
-HAKE_LANES4 Lanes4 lane_exp(Lanes4 x) { return Lanes4(exp_detail::exp4(x.v)); }
+template <bool kFused = true>  // four lanes are always fused
+HAKE_LANES4 Lanes4 lane_exp(Lanes4 x) {
+  return Lanes4(exp_detail::exp4(x.v));
+}
 
 // f applied to each lane by itself, for what has no four-lane form.
 template <class F>
@@ -50,7 +53,11 @@ HAKE_LANES4 Lanes4 per_lane(Lanes4 x, F f) {
 
 namespace hake {
 
-[[gnu::always_inline]] inline double lane_exp(double x) { return exp_detail::exp_inline(x); }
+// kFused only in code compiled for FMA.
+template <bool kFused = false>
+[[gnu::always_inline]] inline double lane_exp(double x) {
+  return exp_detail::exp_inline<kFused>(x);
+}
 
 template <class F>
 [[gnu::always_inline]] inline double per_lane(double x, F f) {

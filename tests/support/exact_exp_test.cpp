@@ -1,19 +1,18 @@
 // exact_exp against stored bits of the C library's FMA exp: on the dispatched path and on the
-// portable path (fused multiply-adds through the library), which must agree bit for bit.
+// portable path (fused multiply-adds emulated), which must agree bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <string>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "support/cpu_features.hpp"
 #include "support/exact_exp.hpp"
 #include "support/exact_exp_avx2.hpp"
+#include "hex_rows.hpp"
 
 namespace hake {
 namespace {
@@ -21,21 +20,12 @@ namespace {
 using exp_detail::from_bits;
 using exp_detail::to_bits;
 
-// Compiled without target options: std::fma goes through the library, as on a processor
-// without FMA instructions.
+// The form a processor without FMA instructions runs: every fused multiply-add emulated.
 double portable_exp(double x) { return exp_detail::exp_inline(x); }
 
 std::vector<std::pair<std::uint64_t, std::uint64_t>> stored_pairs() {
-  std::ifstream in(std::string(HAKE_SOURCE_DIR) + "/tests/support/exp_pairs.txt");
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::uint64_t x = 0, y = 0;
-    s >> std::hex >> x >> y;
-    pairs.emplace_back(x, y);
-  }
+  for (const auto& row : hex_rows("exp_pairs.txt")) pairs.emplace_back(row.at(0), row.at(1));
   return pairs;
 }
 
@@ -75,6 +65,25 @@ TEST(ExactExp, ArgumentsOutsideTheTableRange) {
   EXPECT_FALSE(std::signbit(exact_exp(-1e300)));
   EXPECT_TRUE(std::isnan(exact_exp(std::numeric_limits<double>::quiet_NaN())));
 }
+
+#if defined(__x86_64__)
+[[gnu::target("fma")]] double fused_exp(double x) { return exp_detail::exp_inline<true>(x); }
+
+// The unfused form decides most arguments without replaying the fused chain; where it does
+// not, it replays it. Either way the bits must be the fused ones, on any argument.
+TEST(ExactExp, UnfusedFormGivesTheFusedBits) {
+  if (!has_avx2_fma()) GTEST_SKIP() << "no FMA instructions to compare with";
+  std::mt19937_64 gen(12);
+  std::uniform_real_distribution<double> wide(-745.2, 709.8), usual(-12.0, 2.0), unit(-1.0, 1.0);
+  int wrong = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const double x = i % 3 == 0 ? wide(gen) : i % 3 == 1 ? usual(gen) : unit(gen);
+    if (to_bits(portable_exp(x)) != to_bits(fused_exp(x)) && ++wrong <= 5)
+      ADD_FAILURE() << std::hexfloat << x;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+#endif
 
 #if defined(__x86_64__)
 [[gnu::target("avx2,fma")]] void exp4_of(const double* x, double* y) {
