@@ -94,9 +94,12 @@ int advice_index(const RunData& run, const Settings& settings) {
   if (settings.advice_year == 0) return std::min(first + 1, run.years);
   const int j = settings.advice_year - run.first_year + 1;
   if (j < first || j > run.years)
-    throw Fatal({"ERROR: --advice-year " + std::to_string(settings.advice_year) +
-                 " is not a projection year of the run (" + std::to_string(run.calendar(first)) +
-                 " to " + std::to_string(run.calendar(run.years)) + ")"});
+    throw Fatal({"ERROR: " +
+                 (settings.advice_year_from_options ? "the catch options in options/ are for "
+                                                    : std::string("--advice-year ")) +
+                 std::to_string(settings.advice_year) + ", not a projection year of the run (" +
+                 std::to_string(run.calendar(first)) + " to " + std::to_string(run.calendar(run.years)) + ")" +
+                 (settings.advice_year_from_options ? "; give --advice-year, or run hakecast-options again" : "")});
   return j;
 }
 

@@ -66,6 +66,15 @@ struct BoxData {
   }
 };
 
+// One box and assessment year. Landings = sum over fleets and ages of C (1 - d) w, with C the
+// catch at age (landings and discards), d the discarded fraction and w the fleet's weight;
+// discards likewise with d and the discard weights: NaN when the fleets discard that year and no
+// discard weights were given.
+struct ObservedCatch {
+  int box = 1, year = 1;  // year index
+  double landings = 0.0, discards = 0.0, catch_total = 0.0;
+};
+
 struct RunData {
   std::string dir;
   std::string shown_dir;  // the same as an absolute path, for the pages
@@ -86,6 +95,8 @@ struct RunData {
   bool have_sr_params = false;
   std::vector<Selectivity> selectivity;   // sel.OUT, when present and its shape is known
   bool have_selectivity = false;
+  std::vector<ObservedCatch> observed;    // from the inputs, with --control
+  bool have_observed = false;
   // Fbar ages: as the console log names them (0 = not known), and as in force for the report.
   int console_fbar_first = 0, console_fbar_last = 0;
   int fbar_first = 0, fbar_last = 0;

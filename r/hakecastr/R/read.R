@@ -166,7 +166,7 @@ read_tidy <- function(folder, partial = FALSE) {
     run[[kind]] <- if (length(frames) == 0) NULL else do.call(rbind, frames)
   }
   # The report writes these only when the run has the tables they come from (SR_PARMS.OUT;
-  # sel.OUT with the control file): absent files give no data frame.
+  # sel.OUT and the inputs with the control file): absent files give no data frame.
   for (kind in names(run_layouts)) {
     layout <- run_layouts[[kind]]
     run[[kind]] <- read_listed(layout$file, layout, FALSE)

@@ -26,15 +26,18 @@ readable_numbers <- function(values, unit) {
 }
 
 #' @export
-plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
+plot_summary <- function(run, scenario = 1, box = 1, from = NULL, observed = TRUE) {
   fn <- "plot_summary"
   check_run(run, fn)
   box <- check_box(run, box, fn)
   scen <- pick_scenarios(run, scenario, fn)
   if (length(scen) != 1L)
     stop(fn, ": one scenario at a time (", length(scen), " given)", call. = FALSE)
-  from <- pick_from(run, from, fn)
-  s <- summary_data(run, box, scen, from)
+  if (!is.logical(observed) || length(observed) != 1L || is.na(observed))
+    stop(fn, ": observed must be TRUE or FALSE", call. = FALSE)
+  # The whole assessment period, as on an advice sheet.
+  from <- if (is.null(from)) run$info$first_year else pick_from(run, from, fn)
+  s <- summary_data(run, box, scen, from, observed)
   info <- run$info
   first_proj <- info$first_projection_year
   shaded <- from < first_proj
@@ -80,7 +83,7 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
       x = "Year", y = NULL,
       title = paste0(partial_note(run), "Stock summary: ", title, box_suffix(run, box)),
       subtitle = paste0(if (shaded) paste0("Grey: assessment ", from, "-", first_proj - 1L,
-                                           " (run 0). ") else "",
+                                           " (run 0; catches ", s$history_catch, "). ") else "",
                         "Projection ", first_proj, "-", info$last_projection_year, ": median ",
                         "and ", s$interval, "\n(bars with whiskers, line with band) of ",
                         runs_phrase(s$boots)),
@@ -92,7 +95,7 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
 
 # The layers of the stock summary: history bars (run 0), projected bars with their interval,
 # F and SSB lines and bands, and the reference lines of each panel.
-summary_data <- function(run, box, scen, from) {
+summary_data <- function(run, box, scen, from, observed = TRUE) {
   info <- run$info
   t <- run$tables
   t <- t[t$box == box & t$scenario == scen & t$year >= from & !is.na(t$year), , drop = FALSE]
@@ -128,12 +131,30 @@ summary_data <- function(run, box, scen, from) {
   hist_rows <- function(b) b[b$year < first_proj, , drop = FALSE]
   proj_rows <- function(b) b[b$year >= first_proj, , drop = FALSE]
 
-  # Bars: history from run 0, stacked landings and discards where the run has discards.
+  # Bars: history from run 0, stacked landings and discards where the run has discards; or the
+  # observed catches of the inputs, as an advice sheet shows them.
   catch <- bands_of(if (advice) "CATCH" else "YIELD")
   parts <- if (has_discards) c(Landings = "#21618c", Discards = "#b8a04a") else
     c(Catch = "#21618c")
   bars <- list()
-  if (has_discards) {
+  obs <- run$observed_catch
+  obs <- if (observed && !is.null(obs))
+    obs[obs$box == box & obs$year >= from & obs$year < first_proj, , drop = FALSE] else NULL
+  history_catch <- "of the model"
+  if (!is.null(obs) && nrow(obs) > 0L) {
+    # Discards shown where the inputs weigh them; else the landings alone, and said so.
+    weighed <- !all(is.na(obs$observed_discards))
+    history_catch <- if (weighed) "observed" else "observed landings"
+    parts <- c(Landings = "#21618c", Discards = "#b8a04a")[if (weighed) 1:2 else 1]
+    bars$YIELD <- data.frame(panel = panel("catch", nrow(obs)), year = obs$year,
+                             value = obs$observed_landings * to_ssb,
+                             part = rep("Landings", nrow(obs)))
+    if (weighed)
+      bars$DISCW <- data.frame(panel = panel("catch", nrow(obs)), year = obs$year,
+                               value = ifelse(is.na(obs$observed_discards), 0,
+                                              obs$observed_discards) * to_ssb,
+                               part = rep("Discards", nrow(obs)))
+  } else if (has_discards) {
     for (cls in c("YIELD", "DISCW")) {
       h <- hist_rows(bands_of(cls))
       bars[[cls]] <- data.frame(panel = panel("catch", nrow(h)), year = h$year,
@@ -183,7 +204,7 @@ summary_data <- function(run, box, scen, from) {
     "Age of recruitment not known: the report was made without the run's control file" else NULL
   list(bars = bars, proj_bars = proj_bars, lines = lines, ribbons = ribbons, refs = refs,
        parts = parts, boots = boots, interval = interval_name(info$ci, boots),
-       caption = caption)
+       caption = caption, history_catch = history_catch)
 }
 
 # Reference lines of the F and SSB panels: the levels given to the report, or, for apical F

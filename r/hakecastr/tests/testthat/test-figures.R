@@ -11,8 +11,9 @@ test_that("the stock summary draws the Fbar, catch, recruitment and SSB tables w
   first_proj <- run$info$first_projection_year
   sta <- run$summaries
   for (s in 1:2) {
-    p <- plot_summary(run, s)
+    p <- plot_summary(run, s, observed = FALSE)
     expect_match(p$labels$title, run$info$labels[s], fixed = TRUE)
+    expect_match(p$labels$subtitle, "(run 0; catches of the model)", fixed = TRUE)
     # 12 runs at 80%: the summaries' order statistics are the smallest and the largest value.
     expect_match(p$labels$subtitle, "median and min-max")
     run0 <- function(cls) {
@@ -56,6 +57,22 @@ test_that("the stock summary draws the Fbar, catch, recruitment and SSB tables w
                  tolerance = 5e-3)
     expect_true(all(projected$lower <= projected$median & projected$median <= projected$upper))
   }
+
+  # By default the history shows the observed catches of the inputs, and says so: landings as
+  # the sum over ages of C (1 - d) w, discards with the discard weights.
+  p <- plot_summary(run, 1)
+  expect_match(p$labels$subtitle, "Grey: assessment 2001-2003 (run 0; catches observed)", fixed = TRUE)
+  catch <- panel_rows(layers_of(p, "GeomCol")[[1]], "Catches (thousand t)")
+  d <- c(0.4, 0.2, 0.1, 0)
+  caa <- c(80, 140, 110, 150)
+  landings <- sum(caa * (1 - d) * c(0.2, 0.5, 0.9, 1.4))
+  discards <- sum(caa * d * c(0.1, 0.3, 0.6, 1.0))
+  expect_equal(catch$value[catch$part == "Landings"], rep(landings, 3) / 1000)
+  expect_equal(catch$value[catch$part == "Discards"], rep(discards, 3) / 1000)
+  expect_equal(run$observed_catch$observed_catch, rep(landings + discards, 3))
+  # The model's catches of the same years stand beside them in the file.
+  hist <- t[t$class == "CATCH" & t$scenario == 1 & t$run == 0 & t$year < first_proj, ]
+  expect_equal(run$observed_catch$model_catch, hist$value[order(hist$year)])
 
   # Without Fbar tables: apical F against run 0's F at MSY, said so; yield as catch.
   one <- read_case("one_box")
