@@ -77,13 +77,16 @@ std::string heading(const std::string& column, int year) {
   return column;
 }
 
-// A cell as the page shows it: numbers to table digits (years and counts whole), text as is.
-std::string cell_text(const std::string& field, bool year_column) {
+// A cell as the page shows it: numbers to table digits (a year as written, a percentage to a
+// tenth, nothing as 0), text as is.
+std::string cell_text(const std::string& field, const std::string& column) {
   double v = 0;
   const char* end = field.data() + field.size();
   const auto r = std::from_chars(field.data(), end, v);
-  if (field.empty() || r.ec != std::errc() || r.ptr != end) return field;
-  return year_column ? field : html_num(v);
+  if (field.empty() || r.ec != std::errc() || r.ptr != end || column == "max_p_year") return field;
+  if (v == 0.0) return "0";
+  const bool percent = column.size() > 4 && column.compare(column.size() - 4, 4, "_pct") == 0;
+  return percent ? html_fixed(v, 1) : html_num(v);
 }
 
 // options.csv as an HTML table: a heading per column in words, the text columns left-aligned;
@@ -105,7 +108,7 @@ std::string csv_table(const std::string& csv, int year) {
       if (name == "key") continue;
       const bool left = name == "basis" || name == "attained";
       const char* cell = header ? "th" : "td";
-      const std::string text = header ? heading(fields[i], year) : cell_text(fields[i], name == "max_p_year");
+      const std::string text = header ? heading(fields[i], year) : cell_text(fields[i], name);
       h << '<' << cell << (left ? " class=\"l\"" : "") << '>' << xml_escape(text) << "</" << cell << '>';
     }
     h << "</tr>\n";

@@ -378,7 +378,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
       h << ".</p>\n<p>" << link("options-" + b + ".txt")
         << ", " << link("options-" + b + ".csv") << ". Medians over the bootstrap runs; SSB in "
         << run.calendar(a + 1) << ".</p>\n<div class=\"scroll\"><table>\n<tr><th class=\"l\">Basis</th>"
-        << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F "
+        << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F apical "
         << run.calendar(a) << "</th><th>SSB " << run.calendar(a + 1) << " (" << xml_escape(s.units.ssb)
         << ")</th><th>% SSB change</th><th>% TAC change</th><th>P(SSB&lt;Blim) " << run.calendar(a + 1)
         << "</th><th>max P(SSB&lt;Blim)</th><th>in</th><th>P(SSB&ge;Bpa)&ge;0.95 from</th>";

@@ -102,9 +102,9 @@ TEST(ReportTool, CatchOptionsOfTheRunFolderOpenThePage) {
   testing::write_synthetic(dir, Synthetic{});  // no control file: 1990-2014 all projected
   fs::create_directories(dir.dir() / "options");
   dir.write("options/options.csv",
-            "key,basis,catch_total,p_ssb_below_blim_next,max_p_year,extra\n"
-            "fmsy,\"FMSY, 0.21\",1234.25,0.01,1995,x\n"
-            "zero,\"Zero \"\"catch\"\"\",0,NA,NA,y\n");
+            "key,basis,catch_total,p_ssb_below_blim_next,max_p_year,ssb_change_pct,extra\n"
+            "fmsy,\"FMSY, 0.21\",1234.25,0.01,1995,5.44,x\n"
+            "zero,\"Zero \"\"catch\"\"\",0,NA,NA,-20.19,y\n");
   const std::string run = "'" + dir.dir().string() + "'";
   ASSERT_EQ(testing::run_tool_exe(dir, run).status, 0);
   std::string html = dir.read("report/index.html");
@@ -115,11 +115,13 @@ TEST(ReportTool, CatchOptionsOfTheRunFolderOpenThePage) {
   EXPECT_NE(html.find("<a href=\"../options/options.csv\">"), std::string::npos);
   EXPECT_NE(html.find("<p>The advice sheet's basis rows"), std::string::npos);
   EXPECT_NE(html.find("<tr><th class=\"l\">Basis</th><th>Total catch</th><th>P(SSB&lt;Blim)</th><th>in</th>"
-                      "<th>extra</th></tr>"),
+                      "<th>% SSB change</th><th>extra</th></tr>"),
             std::string::npos);
-  EXPECT_NE(html.find("<tr><td class=\"l\">FMSY, 0.21</td><td>1234</td><td>0.0100</td><td>1995</td><td>x</td></tr>"),
+  EXPECT_NE(html.find("<tr><td class=\"l\">FMSY, 0.21</td><td>1234</td><td>0.0100</td><td>1995</td><td>5.4</td>"
+                      "<td>x</td></tr>"),
             std::string::npos);
-  EXPECT_NE(html.find("<td class=\"l\">Zero &quot;catch&quot;</td><td>0.0000</td><td>NA</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"l\">Zero &quot;catch&quot;</td><td>0</td><td>NA</td><td>NA</td><td>-20.2</td>"),
+            std::string::npos);
   // No year in the folder: the report keeps the second projection year.
   EXPECT_NE(html.find("<h3 id=\"options-1\">Catch options for 1991</h3>"), std::string::npos);
   EXPECT_NE(html.find("<p>The run's own scenarios"), std::string::npos);

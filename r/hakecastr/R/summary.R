@@ -141,18 +141,26 @@ summary_data <- function(run, box, scen, from, observed = TRUE) {
   obs <- if (observed && !is.null(obs))
     obs[obs$box == box & obs$year >= from & obs$year < first_proj, , drop = FALSE] else NULL
   history_catch <- "of the model"
+  caption <- NULL
   if (!is.null(obs) && nrow(obs) > 0L) {
-    # Discards shown where the inputs weigh them; else the landings alone, and said so.
-    weighed <- !all(is.na(obs$observed_discards))
-    history_catch <- if (weighed) "observed" else "observed landings"
-    parts <- c(Landings = "#21618c", Discards = "#b8a04a")[if (weighed) 1:2 else 1]
+    # Landings and discards stacked where the inputs weigh the discards; the catch alone where
+    # nothing is discarded; else the landings alone, and said so.
+    known <- !anyNA(obs$observed_discards)
+    stacked <- known && any(obs$observed_discards > 0)
+    history_catch <- if (known) "observed" else "observed landings"
+    if (!known && has_discards)
+      caption <- paste0("Observed discards not known (the report was made without ",
+                        "--discard-weights): the assessment years show the landings alone")
+    shown <- if (stacked) "Landings" else if (known) "Catch" else "Landings"
+    parts <- if (stacked) c(Landings = "#21618c", Discards = "#b8a04a") else
+      stats::setNames("#21618c", shown)
     bars$YIELD <- data.frame(panel = panel("catch", nrow(obs)), year = obs$year,
-                             value = obs$observed_landings * to_ssb,
-                             part = rep("Landings", nrow(obs)))
-    if (weighed)
+                             value = (if (known && !stacked) obs$observed_catch else
+                               obs$observed_landings) * to_ssb,
+                             part = rep(shown, nrow(obs)))
+    if (stacked)
       bars$DISCW <- data.frame(panel = panel("catch", nrow(obs)), year = obs$year,
-                               value = ifelse(is.na(obs$observed_discards), 0,
-                                              obs$observed_discards) * to_ssb,
+                               value = obs$observed_discards * to_ssb,
                                part = rep("Discards", nrow(obs)))
   } else if (has_discards) {
     for (cls in c("YIELD", "DISCW")) {
@@ -200,8 +208,9 @@ summary_data <- function(run, box, scen, from, observed = TRUE) {
   refs <- rbind(summary_refs(run, box, "f", f_class, top(f)),
                 summary_refs(run, box, "ssb", f_class, top(ssb)))
   refs$panel <- factor(panels[refs$key], levels = unname(panels))
-  caption <- if (is.na(age))
-    "Age of recruitment not known: the report was made without the run's control file" else NULL
+  if (is.na(age))
+    caption <- paste(c(caption, "Age of recruitment not known: the report was made without the run's control file"),
+                     collapse = "\n")
   list(bars = bars, proj_bars = proj_bars, lines = lines, ribbons = ribbons, refs = refs,
        parts = parts, boots = boots, interval = interval_name(info$ci, boots),
        caption = caption, history_catch = history_catch)
