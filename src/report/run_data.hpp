@@ -97,6 +97,9 @@ struct RunData {
   bool have_selectivity = false;
   std::vector<ObservedCatch> observed;    // from the inputs, with --control
   bool have_observed = false;
+  // Calendar years of the recruitments a fit, a mean or a resampling of recruitment uses (the
+  // control file's recruitment years); 0 = not known.
+  int recruitment_first = 0, recruitment_last = 0;
   // Fbar ages: as the console log names them (0 = not known), and as in force for the report.
   int console_fbar_first = 0, console_fbar_last = 0;
   int fbar_first = 0, fbar_last = 0;
@@ -126,6 +129,7 @@ struct ControlYears {
   int first_year = 0, last_assessment = 0, years = 0, n_box = 0, n_loops = 0;
   double ci = 0.0;
   std::array<int, 2> gears{}, first_age{}, plus_age{};
+  std::array<int, 2> recruitment_years{};  // year indices of the spawner-recruit recruitment years
   std::string scenario_file;  // path of the scenario file, as the run opens it
 };
 ControlYears read_control_years(const std::string& control_path);

@@ -515,4 +515,4 @@ matrix_fill <- function(table, value) {
 utils::globalVariables(c("year", "lo", "hi", "band", "value", "line", "name", "b", "f", "x",
                          "y", "text", "hjust", "vjust", "p_ssb_below_blim", "scenario_title",
                          "colour", "xmin", "xmax", "ymin", "ymax", "fill", "p", "ink", "part",
-                         "median", "lower", "upper", "ssb", "recruits"))
+                         "median", "lower", "upper", "ssb", "recruits", "xend"))

@@ -59,6 +59,14 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL, observed = TRU
                          fill = "#9ecae1", alpha = 0.7) +
     ggplot2::geom_line(data = s$lines, ggplot2::aes(x = year, y = value, linetype = line),
                        colour = "#08306b", linewidth = 0.7)
+  if (!is.null(s$assumption))
+    p <- p + ggplot2::geom_segment(data = s$assumption,
+                                   ggplot2::aes(x = x, xend = xend, y = value, yend = value),
+                                   colour = "#D55E00", linetype = "dashed", linewidth = 0.7) +
+      ggplot2::geom_label(data = s$assumption, ggplot2::aes(x = x, y = value, label = name),
+                          hjust = 1, vjust = -0.3, size = 2.7, colour = "#D55E00",
+                          fill = grDevices::adjustcolor("white", 0.8), label.size = 0,
+                          label.padding = ggplot2::unit(0.1, "lines"))
   # Reference lines above the data, dashed, so a line held at a reference level still shows.
   if (nrow(s$refs) > 0L)
     p <- p + ggplot2::geom_hline(data = s$refs,
@@ -186,6 +194,14 @@ summary_data <- function(run, box, scen, from, observed = TRUE) {
   }
   proj_bars <- rbind(scaled(proj_rows(catch), "catch", to_ssb),
                      scaled(proj_rows(recruits), "recruits", 1 / r_unit$divide))
+  # Projected recruitment of a constant relation: the assumption as a labelled line.
+  assumed <- sr_assumption(run, box)
+  assumption <- NULL
+  if (!is.null(assumed) && any(proj_rows(recruits)$year >= first_proj))
+    assumption <- data.frame(panel = panel("recruits", 1L), x = first_proj - 0.5,
+                             xend = info$last_projection_year + 0.5,
+                             value = assumed$value / r_unit$divide,
+                             name = paste0("Assumed: ", assumed$label))
 
   # Lines: history from run 0 joined to the projected median, and the projected band.
   f <- bands_of(f_class)
@@ -213,7 +229,7 @@ summary_data <- function(run, box, scen, from, observed = TRUE) {
                      collapse = "\n")
   list(bars = bars, proj_bars = proj_bars, lines = lines, ribbons = ribbons, refs = refs,
        parts = parts, boots = boots, interval = interval_name(info$ci, boots),
-       caption = caption, history_catch = history_catch)
+       caption = caption, history_catch = history_catch, assumption = assumption)
 }
 
 # Reference lines of the F and SSB panels: the levels given to the report, or, for apical F

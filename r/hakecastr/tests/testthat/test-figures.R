@@ -197,3 +197,35 @@ test_that("the summary takes one scenario; the matrix scales are green for good 
   # Under a given basis the green quadrant is named by MSY Btrigger and FMSY.
   expect_true("P(SSB >= MSY Btrigger and F <= FMSY)" %in% levels(plot_matrix(run)$data$panel))
 })
+
+test_that("a constant relation's recruitment is drawn as the assumption, its years ringed", {
+  run <- read_case("fbar")
+  expect_identical(run$info$recruitment_years, c(2001L, 2003L))
+  # Which assumption each relation code of run 0 gives.
+  cases <- list(list(6, "mean of 2001-2003 (run 0; the bootstrap runs resample them)", TRUE),
+                list(16, "mean of 2001-2003 (run 0; the bootstrap runs resample them)", TRUE),
+                list(0, "constant as given", FALSE),
+                list(-6, "mean of 2001-2003 (run 0; the bootstrap runs resample them)", TRUE),
+                list(9, "mean of 2001-2003", TRUE),
+                list(1, NULL, FALSE))
+  for (cs in cases) {
+    r <- run
+    r$sr_params$sr_type <- cs[[1]]
+    a <- sr_assumption(r, 1)
+    expect_identical(a$label, cs[[2]], label = paste("code", cs[[1]]))
+    expect_identical(!is.null(a$years), cs[[3]], label = paste("code", cs[[1]]))
+  }
+  run$sr_params$sr_type <- 6
+  p <- plot_summary(run, 1)
+  seg <- layer_of(p, "GeomSegment")
+  expect_equal(seg$value, run$sr_params$parm_1[run$sr_params$run == 0] / 1000)  # in millions
+  expect_identical(seg$name, "Assumed: mean of 2001-2003 (run 0; the bootstrap runs resample them)")
+  expect_equal(c(seg$x, seg$xend), c(2003.5, 2010.5))
+  # plot_sr rings the year classes recruited in 2001-2003: spawned 2000-2002, so 2001 and 2002.
+  p <- plot_sr(run)
+  rings <- layers_of(p, "GeomPoint")[[1]]
+  expect_identical(rings$year, 2001:2002)
+  expect_match(p$labels$subtitle, "ringed: recruitments 2001-2003", fixed = TRUE)
+  run$sr_params$sr_type <- 1
+  expect_length(layers_of(plot_sr(run), "GeomPoint"), 1L)
+})
