@@ -38,6 +38,7 @@ command -v ninja >/dev/null || need+=(ninja-build)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+command -v chromium >/dev/null || need+=(chromium)  # the report page test's browser
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#need[@]} -gt 0 ]; then
@@ -71,9 +72,9 @@ started=$SECONDS
 
 # Parts in order; those not yet done are named when the run is stopped.
 if [ "$quick" -eq 1 ]; then
-  parts=(gcc libc r readme)
+  parts=(gcc libc r page readme)
 else
-  parts=(gcc libc clang gcc/clang sanitize fuzz r readme)
+  parts=(gcc libc clang gcc/clang sanitize fuzz r page readme)
 fi
 done_parts=0
 current=""
@@ -255,6 +256,19 @@ run_r() {
   fi
 }
 run_r
+
+# The report's page as headless Chromium shows it (needs the R package of run_r for the figures).
+current="page"
+part_start=$SECONDS
+echo "=== report page in a browser"
+if run_step python3 tests/report/page_test.py --source . --build "$gcc_tree" --r-lib build/r-lib \
+  --out build/page >build/page.log 2>&1; then
+  part_done "page: $(tail -1 build/page.log)"
+else
+  cat build/page.log
+  part_done "page: FAILED: $(tail -1 build/page.log)"
+  failed=1
+fi
 
 # The README's commands, as a new user types them after this script: the GCC tree's programs
 # and the R package in build/r-lib.

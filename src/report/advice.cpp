@@ -94,9 +94,16 @@ int advice_index(const RunData& run, const Settings& settings) {
   if (settings.advice_year == 0) return std::min(first + 1, run.years);
   const int j = settings.advice_year - run.first_year + 1;
   if (j < first || j > run.years)
-    throw Fatal({"ERROR: --advice-year " + std::to_string(settings.advice_year) +
-                 " is not a projection year of the run (" + std::to_string(run.calendar(first)) +
-                 " to " + std::to_string(run.calendar(run.years)) + ")"});
+  {
+    const std::string years =
+        " (" + std::to_string(run.calendar(first)) + " to " + std::to_string(run.calendar(run.years)) + ")";
+    const std::string y = std::to_string(settings.advice_year);
+    throw Fatal({settings.advice_year_from_options
+                     ? "ERROR: the catch options in options/ are for " + y +
+                           ", not a projection year of the run" + years +
+                           "; give --advice-year, or run hakecast-options again"
+                     : "ERROR: --advice-year " + y + " is not a projection year of the run" + years});
+  }
   return j;
 }
 
@@ -235,7 +242,7 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
   const std::string A = std::to_string(run.calendar(a)), A1 = std::to_string(run.calendar(a + 1));
   out << "Advice year " << A << "; medians over the " << box.boots()
       << " usable bootstrap runs (run 0 not counted).\n"
-      << "Catch: yield in " << A << " (" << s.units.yield << "); F: apical F in " << A
+      << "Catch: yield in " << A << " (" << s.units.yield << "); F apical: the largest F at age in " << A
       << "; SSB: in " << A1 << " (" << s.units.ssb << ").\n"
       << "% SSB change: SSB " << A1 << " against SSB " << A << ". % TAC change: catch " << A
       << " against "
@@ -255,7 +262,7 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
   for (const OptionRow& o : rows)
     lw = std::max(lw, static_cast<int>(scenario_label(s, o.scenario).size()));
   lw = std::min(lw, 30);
-  out << left_align("Basis", lw) << right_align("Catch " + A, 14) << right_align("F " + A, 9)
+  out << left_align("Basis", lw) << right_align("Catch " + A, 14) << right_align("F apical " + A, 15)
       << right_align("SSB " + A1, 14) << right_align("%SSB chg", 10) << right_align("%TAC chg", 10)
       << right_align("P<Blim " + A1, 14) << right_align("max P<Blim", 12) << right_align("in", 6)
       << right_align("Bpa 95% from", 14);
@@ -265,7 +272,7 @@ std::string options_txt(const RunData& run, const BoxData& box, const Settings& 
   out << "\n";
   for (const OptionRow& o : rows) {
     std::string label = scenario_label(s, o.scenario);
-    out << left_align(label, lw) << cell(o.catch_a, 14, 1) << cell(o.f_a, 9, 3) << cell(o.ssb_next, 14, 1)
+    out << left_align(label, lw) << cell(o.catch_a, 14, 1) << cell(o.f_a, 15, 3) << cell(o.ssb_next, 14, 1)
         << cell(o.ssb_change_pct, 10, 1) << cell(o.tac_change_pct, 10, 1)
         << cell(o.p_blim_next, 14, 3) << cell(o.max_p, 12, 3) << right_align(year_or_na(run, o.max_p_year), 6)
         << right_align(!lv.has_bpa() ? "NA" : o.rebuild > 0 ? std::to_string(run.calendar(o.rebuild))

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "report/decision.hpp"
+#include "report/observed.hpp"
 #include "report/reference.hpp"
 #include "report/stats.hpp"
 #include "report/text.hpp"
@@ -46,13 +47,17 @@ std::string usage() {
          "                    tables, matrices and quadrants judge every run by SSB/MSY Btrigger\n"
          "                    and F/FMSY instead of its own benchmarks\n"
          "  --fpa V, --flim V precautionary and limit F, in the same F (--fpa2, --flim2 for box 2)\n"
-         "  --advice-year Y   advice year of the catch options (default: the second\n"
-         "                    projection year)\n"
+         "  --advice-year Y   advice year of the catch options (default: the year of the\n"
+         "                    catch options in RUNDIR/options/, else the second projection\n"
+         "                    year)\n"
          "  --tac V           catch before the advice year, in the scenario file's unit of\n"
          "                    catch limits (default: the median catch of the year before)\n"
          "  --labels FILE     scenario names, one a line (default: scenario 1, ...)\n"
          "  --units N,W       unit of numbers (ones, thousands, millions) and of weights\n"
          "                    (g, kg, t) in the inputs (default: thousands,kg)\n"
+         "  --discard-weights FILE  the discard weight file the run was given (with\n"
+         "                    --control; relative to the control file's folder): weighs the\n"
+         "                    observed discards; without it they are not known\n"
          "  --console FILE    the run's console log: an ERROR: line marks the run unfinished\n"
          "  --partial         report a run that did not finish (its complete scenarios)\n"
          "  --help            this text\n"
@@ -60,7 +65,9 @@ std::string usage() {
          "\n"
          "Writes for every box B: decision-B, options-B and matrix-B (.csv and .txt), risk-B\n"
          "(.csv and .txt, with --blim), quadrants-B.csv, tables-B.csv, summaries-B.csv,\n"
-         "benchmarks-B.csv; and sr-params.csv, selectivity.csv, run-info.csv, index.html.\n"
+         "benchmarks-B.csv; and sr-params.csv, selectivity.csv, observed-catch.csv (with\n"
+         "--control: the catches of the assessment years as the inputs give them, beside the\n"
+         "model's), run-info.csv, index.html.\n"
          "Above 1,000 bootstrap runs the files with a row per run are gzip-compressed (.gz).\n"
          "The files are written together: on any failure the previous report stays as it was.\n"
          "Figures are drawn by the R package hakecastr (save_figures) into the same folder;\n"
@@ -82,7 +89,7 @@ Arguments parse_arguments(const std::vector<std::string>& args) {
       {"--bpa2", &o.bpa2},         {"--btrigger2", &o.btrigger2}, {"--advice-year", &o.advice_year},
       {"--tac", &o.tac},           {"--fbar", &o.fbar},           {"--fmsy", &o.fmsy},
       {"--fpa", &o.fpa},           {"--flim", &o.flim},           {"--fmsy2", &o.fmsy2},
-      {"--fpa2", &o.fpa2},         {"--flim2", &o.flim2}};
+      {"--fpa2", &o.fpa2},         {"--flim2", &o.flim2},         {"--discard-weights", &o.discard_weights}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
     bool taken = false;
@@ -215,21 +222,6 @@ struct BoxTables {
   std::vector<Quadrants> quadrants;
 };
 
-// Fixed digits kept (0.000, not 0), so that a column of probabilities lines up.
-std::string html_fixed(double v, int digits) {
-  if (std::isnan(v)) return "NA";
-  const std::string t = format_f(v == 0.0 ? 0.0 : v, 24, digits);
-  return t.substr(t.find_first_not_of(' '));
-}
-std::string html_num(double v) {
-  if (std::isnan(v)) return "NA";
-  const double a = std::fabs(v);
-  if (a != 0.0 && (a < 1e-3 || a >= 1e9)) {
-    std::string t = format_e(v, 12, 4);
-    return t.substr(t.find_first_not_of(' '));
-  }
-  return html_fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 1 ? 3 : 4);
-}
 std::string html_p(double v) { return html_fixed(v, 3); }
 std::string html_year(const RunData& run, int j) {
   return j > 0 ? std::to_string(run.calendar(j)) : "not reached";
@@ -295,7 +287,7 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     h << "</ul></div>\n";
   }
   // The catch options of hakecast-options first: the table advice is given from.
-  h << options_section(options);
+  h << options_section(options, run.calendar(advice_index(run, s)));
   h << "<p>Run directory: <code>" << xml_escape(run.shown_dir) << "</code>";
   if (!run.control_path.empty()) h << "; control file <code>" << xml_escape(run.control_path) << "</code>";
   if (!run.program.empty()) h << "; written by " << xml_escape(run.program);
@@ -337,6 +329,12 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
       << " (FBART, total; FBARL, landed); DISCW discards, CATCH = landings + discards (" << xml_escape(s.units.yield)
       << ").";
   h << "</p>\n";
+  if (run.have_observed)
+    h << "<p>Catches of the assessment years: " << link("observed-catch.csv")
+      << " sets the observed ones, from the run's inputs (landings: catch at age &times; landed "
+         "fraction &times; catch weight, summed; discards with the discard weights), beside the "
+         "model's YIELD and CATCH, which come from numbers, F and M by the catch equation. An advice "
+         "sheet shows the observed ones.</p>\n";
   for (const BoxData& box : run.boxes)
     h << "<p>Decision basis" << (run.boxes.size() > 1 ? ", box " + std::to_string(box.box) : "") << ": "
       << xml_escape(basis_text(run, box, s)) << ".</p>\n";
@@ -373,10 +371,14 @@ std::string index_html(const RunData& run, const Settings& s, const std::vector<
     // Catch options.
     if (!t.options.empty()) {
       const int a = t.options.front().advice;
-      h << "<h3 id=\"options-" << b << "\">Catch options for " << run.calendar(a) << "</h3>\n<p>" << link("options-" + b + ".txt")
+      h << "<h3 id=\"options-" << b << "\">Catch options for " << run.calendar(a) << "</h3>\n";
+      h << "<p>The run's own scenarios (its scenario file), each as the run projected it";
+      if (options.advice_year > 0 && options.advice_year != run.calendar(a))
+        h << "; the catch options of hakecast-options at the top of the page are for " << options.advice_year;
+      h << ".</p>\n<p>" << link("options-" + b + ".txt")
         << ", " << link("options-" + b + ".csv") << ". Medians over the bootstrap runs; SSB in "
         << run.calendar(a + 1) << ".</p>\n<div class=\"scroll\"><table>\n<tr><th class=\"l\">Basis</th>"
-        << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F "
+        << "<th>Catch " << run.calendar(a) << " (" << xml_escape(s.units.yield) << ")</th><th>F apical "
         << run.calendar(a) << "</th><th>SSB " << run.calendar(a + 1) << " (" << xml_escape(s.units.ssb)
         << ")</th><th>% SSB change</th><th>% TAC change</th><th>P(SSB&lt;Blim) " << run.calendar(a + 1)
         << "</th><th>max P(SSB&lt;Blim)</th><th>in</th><th>P(SSB&ge;Bpa)&ge;0.95 from</th>";
@@ -566,6 +568,7 @@ Outputs build_report(const RunData& run, const Settings& s, const Figures& figur
   }
   if (run.have_sr_params)
     per_run("sr-params.csv", static_cast<long long>(run.sr_params.size()), [&run](std::ostream& os) { write_sr_params_csv(os, run); });
+  if (run.have_observed) text("observed-catch.csv", observed_catch_csv(run, run.observed));
   if (run.have_selectivity)
     per_run("selectivity.csv", static_cast<long long>(run.selectivity.size()), [&run](std::ostream& os) { write_selectivity_csv(os, run); });
   text("run-info.csv", run_info_csv(run, s, advice, rows));
@@ -591,6 +594,7 @@ std::vector<std::string> report_names() {
     names.push_back(name);
     names.push_back(std::string(name) + ".gz");
   }
+  names.push_back("observed-catch.csv");
   names.push_back("run-info.csv");
   names.push_back("index.html");
   return names;
@@ -611,13 +615,18 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return 2;
   }
   try {
-    const Settings settings = make_settings(a.options);
+    Settings settings = make_settings(a.options);
     LoadOptions load;
     load.dir = a.options.dir;
     load.control = a.options.control;
     load.console = a.options.console;
     load.partial = a.options.partial;
     RunData run = load_run(load);
+    if (!a.options.discard_weights.empty() && a.options.control.empty())
+      throw Fatal({"ERROR: --discard-weights needs --control: the observed catches are read from the "
+                   "inputs the control file names"},
+                  2);
+    if (!a.options.control.empty()) read_observed(run, resolve_control(load.dir, load.control), a.options.discard_weights);
     check_labels(settings, run);
     apply_reference_points(run, settings);
     const std::vector<std::string> warnings = unit_warnings(run, settings);
@@ -629,6 +638,11 @@ int run_tool(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::error_code ec;
     const fs::path shown_out = fs::absolute(dir, ec).lexically_normal();
     const OptionsFolder options = read_options_folder(a.options.dir, dir);
+    // One advice year on the page: the options table's, unless the user names another.
+    if (settings.advice_year == 0 && options.advice_year > 0) {
+      settings.advice_year = options.advice_year;
+      settings.advice_year_from_options = true;
+    }
     const Outputs outputs = build_report(run, settings, figures, ec ? dir : shown_out.string(), options);
     write_outputs(dir, outputs);
     for (const auto& w : warnings) err << "hakecast-report: warning: " << w << "\n";

@@ -23,6 +23,7 @@ struct Options {
   std::string control, console, labels, units;
   std::string blim, bpa, btrigger, blim2, bpa2, btrigger2, advice_year, tac;
   std::string fbar, fmsy, fpa, flim, fmsy2, fpa2, flim2;
+  std::string discard_weights;  // as given to the programs; relative to the control file's folder
   bool partial = false;
 };
 

@@ -291,6 +291,7 @@ ControlYears read_control_years(const std::string& control_path) {
     y.first_age[static_cast<std::size_t>(b - 1)] = ctx.cntrl.age(1, b);
     y.plus_age[static_cast<std::size_t>(b - 1)] = ctx.cntrl.age(2, b);
   }
+  y.recruitment_years = {ctx.cntrl.rec_year(1), ctx.cntrl.rec_year(2)};
   y.scenario_file = ctx.path(ctx.cntrl.q_file.name);
   if (y.years < 1 || y.last_assessment < 1 || y.last_assessment > y.years)
     fail("the control file " + control_path + " gives no usable assessment and projection years");
@@ -581,6 +582,8 @@ RunData load_run(const LoadOptions& opt) {
     run.last_assessment = cy.last_assessment;
     run.ci = cy.ci;
     run.ci_from_control = true;
+    run.recruitment_first = run.calendar(cy.recruitment_years[0]);
+    run.recruitment_last = run.calendar(cy.recruitment_years[1]);
   } else {
     std::string sta;
     const int y = first_year_from_summaries(opt.dir, sta);

@@ -66,6 +66,15 @@ struct BoxData {
   }
 };
 
+// One box and assessment year. Landings = sum over fleets and ages of C (1 - d) w, with C the
+// catch at age (landings and discards), d the discarded fraction and w the fleet's weight;
+// discards likewise with d and the discard weights: NaN when the fleets discard that year and no
+// discard weights were given.
+struct ObservedCatch {
+  int box = 1, year = 1;  // year index
+  double landings = 0.0, discards = 0.0, catch_total = 0.0;
+};
+
 struct RunData {
   std::string dir;
   std::string shown_dir;  // the same as an absolute path, for the pages
@@ -86,6 +95,11 @@ struct RunData {
   bool have_sr_params = false;
   std::vector<Selectivity> selectivity;   // sel.OUT, when present and its shape is known
   bool have_selectivity = false;
+  std::vector<ObservedCatch> observed;    // from the inputs, with --control
+  bool have_observed = false;
+  // Calendar years of the recruitments a fit, a mean or a resampling of recruitment uses (the
+  // control file's recruitment years); 0 = not known.
+  int recruitment_first = 0, recruitment_last = 0;
   // Fbar ages: as the console log names them (0 = not known), and as in force for the report.
   int console_fbar_first = 0, console_fbar_last = 0;
   int fbar_first = 0, fbar_last = 0;
@@ -115,6 +129,7 @@ struct ControlYears {
   int first_year = 0, last_assessment = 0, years = 0, n_box = 0, n_loops = 0;
   double ci = 0.0;
   std::array<int, 2> gears{}, first_age{}, plus_age{};
+  std::array<int, 2> recruitment_years{};  // year indices of the spawner-recruit recruitment years
   std::string scenario_file;  // path of the scenario file, as the run opens it
 };
 ControlYears read_control_years(const std::string& control_path);

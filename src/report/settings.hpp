@@ -43,6 +43,7 @@ struct Settings {
   std::string labels_file;
   Units units = parse_units("thousands,kg");
   int advice_year = 0;  // calendar year; 0 = the second projection year
+  bool advice_year_from_options = false;  // taken from the run folder's options table
   double tac = kNoLevel;  // catch before the advice year, in the scenario file's unit
   bool partial = false;   // --partial: report a run that did not finish
   int fbar_first = 0, fbar_last = 0;  // --fbar A1-A2; 0 = not given

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "support/number_format.hpp"
+
 namespace hake::report {
 
 std::string csv_number(double v) {
@@ -51,6 +53,22 @@ std::string xml_escape(const std::string& s) {
     }
   }
   return out;
+}
+
+std::string html_fixed(double v, int digits) {
+  if (std::isnan(v)) return "NA";
+  const std::string t = format_f(v == 0.0 ? 0.0 : v, 24, digits);
+  return t.substr(t.find_first_not_of(' '));
+}
+
+std::string html_num(double v) {
+  if (std::isnan(v)) return "NA";
+  const double a = std::fabs(v);
+  if (a != 0.0 && (a < 1e-3 || a >= 1e9)) {
+    std::string t = format_e(v, 12, 4);
+    return t.substr(t.find_first_not_of(' '));
+  }
+  return html_fixed(v, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 1 ? 3 : 4);
 }
 
 }  // namespace hake::report

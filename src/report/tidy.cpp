@@ -131,6 +131,8 @@ std::string run_info_csv(const RunData& run, const Settings& s, int advice, cons
   row("first_projection_year", std::to_string(run.calendar(run.first_projection())));
   row("advice_year", std::to_string(run.calendar(advice)));
   row("ci", csv_number(run.ci));
+  row("recruitment_first_year", run.recruitment_first > 0 ? std::to_string(run.recruitment_first) : "NA");
+  row("recruitment_last_year", run.recruitment_last > 0 ? std::to_string(run.recruitment_last) : "NA");
   row("ci_source", run.ci_from_control ? "control file" : "default");
   row("boxes", std::to_string(run.boxes.size()));
   row("bootstrap_runs", std::to_string(b1.boots()));

@@ -149,6 +149,8 @@ TEST_F(HandMade, CatchOptionsOfTheAdviceYear) {
   EXPECT_NE(csv.find(",2020,2023\n"), std::string::npos) << csv;
   const std::string txt = options_txt(run, box(), settings, o);
   EXPECT_NE(txt.find("not reached"), std::string::npos) << txt;
+  // The F column is apical F, not the Fbar of the advice sheet, and says so.
+  EXPECT_NE(txt.find("F apical 2021"), std::string::npos) << txt;
 
   Settings late = settings;
   late.advice_year = 2024;

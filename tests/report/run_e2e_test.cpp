@@ -216,9 +216,97 @@ TEST_F(ProjectedStock, TidyExportsRoundTripTheirFiles) {
     EXPECT_NE(info.find("\nrows_" + name + "," + rows + "\n"), std::string::npos) << name << "\n" << info;
     ++counted;
   }
-  EXPECT_EQ(counted, 9);  // decision, options, matrix, quadrants, tables, summaries, benchmarks, sr, sel
+  EXPECT_EQ(counted, 10);  // decision, options, matrix, quadrants, tables, summaries, benchmarks, sr, sel,
+                          // observed-catch
   const auto info_lines = lines(info);
   EXPECT_EQ(info_lines.back(), "rows_run-info.csv," + std::to_string(info_lines.size() - 1));
+}
+
+// Observed catches from the inputs: landings = sum over ages of C (1 - d) w with the fleet's
+// weights (not the stock's), discards with the discard weights, recomputed here from the
+// tables the test wrote; without discard weights the discards are not known.
+TEST_F(ProjectedStock, ObservedCatchesComeFromTheInputs) {
+  ScratchDir d("observed");
+  write_stock(d, 0);
+  const double caa[3][4] = {{80, 140, 110, 150}, {90, 130, 120, 140}, {70, 150, 100, 160}};
+  const double dis[3][4] = {{0.6, 0.3, 0.1, 0}, {0.5, 0.2, 0, 0}, {0, 0, 0, 0}};
+  const double w1[3][4] = {{0.25, 0.6, 1.0, 1.5}, {0.3, 0.55, 0.95, 1.6}, {0.2, 0.5, 0.9, 1.4}};
+  const double dw[3][4] = {{0.1, 0.3, 0.5, 0.7}, {0.12, 0.28, 0.45, 0.6}, {0.1, 0.2, 0.3, 0.4}};
+  std::string c, di, w, dws;
+  const auto record = [](int fleet, int year, const double* v) {
+    std::ostringstream r;
+    r << " 1 " << fleet << ' ' << year;
+    for (int a = 0; a < 4; ++a) r << ' ' << v[a];
+    return r.str() + "\n";
+  };
+  for (int y = 0; y < 3; ++y) {
+    c += record(1, 2001 + y, caa[y]);
+    di += record(1, 2001 + y, dis[y]);
+    dws += record(1, 2001 + y, dw[y]);
+  }
+  const double w0[4] = {0.2, 0.5, 0.9, 1.4};  // the stock's weights, not used for the catch
+  for (int y = 0; y < 3; ++y) w += record(0, 2001 + y, w0);
+  for (int y = 0; y < 3; ++y) w += record(1, 2001 + y, w1[y]);
+  d.write("caa.txt", c);
+  d.write("discard.txt", di);
+  d.write("waa.txt", w);
+  d.write("dw.txt", dws);
+  const std::string cmd = "cd '" + d.dir().string() + "' && '" + HAKE_NEW_EXE +
+                          "' --fbar 1-4 --discard-weights dw.txt <answers.txt >console.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << d.read("console.txt");
+  const std::string run = "'" + d.dir().string() + "'";
+  auto r = testing::run_tool_exe(d, "--control proj.ctl --fbar 1-4 --discard-weights dw.txt " + run);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto csv = lines(d.read("report/observed-catch.csv"));
+  ASSERT_EQ(csv.front(), "box,year,observed_landings,observed_discards,observed_catch,model_landings,"
+                         "model_landings_median,model_catch,model_catch_median");
+  ASSERT_EQ(csv.size(), 4u);  // 2001-2003, the assessment years
+  std::map<int, double> model_yield;
+  for (const auto& l : lines(d.read("report/tables-1.csv"))) {
+    const auto f = testing::split_csv(l);
+    if (f.size() > 8 && f[1] == "YIELD" && f[3] == "1" && f[5] == "0") model_yield[std::stoi(f[6])] = std::stod(f.back());
+  }
+  for (int y = 0; y < 3; ++y) {
+    double landings = 0, discards = 0;
+    for (int a = 0; a < 4; ++a) {
+      landings += caa[y][a] * (1 - dis[y][a]) * w1[y][a];
+      discards += caa[y][a] * dis[y][a] * dw[y][a];
+    }
+    const auto f = testing::split_csv(csv[static_cast<std::size_t>(y) + 1]);
+    ASSERT_EQ(f.size(), 9u);
+    EXPECT_EQ(f[0], "1");
+    EXPECT_EQ(f[1], std::to_string(2001 + y));
+    EXPECT_NEAR(std::stod(f[2]), landings, 1e-9 * landings) << csv[static_cast<std::size_t>(y) + 1];
+    EXPECT_NEAR(std::stod(f[3]), discards, 1e-9 * (discards + 1)) << csv[static_cast<std::size_t>(y) + 1];
+    EXPECT_NEAR(std::stod(f[4]), landings + discards, 1e-9 * landings);
+    // Beside them the model's YIELD of run 0, as the tidy tables give it.
+    ASSERT_TRUE(model_yield.count(2001 + y));
+    EXPECT_EQ(std::stod(f[5]), model_yield[2001 + y]);
+  }
+  EXPECT_NE(d.read("report/run-info.csv").find("\nrows_observed-catch.csv,3\n"), std::string::npos);
+  EXPECT_NE(d.read("report/index.html").find("href=\"observed-catch.csv\""), std::string::npos);
+
+  // Without the discard weights the discards of years that have them are not known; 2003 has none.
+  r = testing::run_tool_exe(d, "--control proj.ctl --fbar 1-4 " + run);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("observed discards and total catch are not known without --discard-weights"),
+            std::string::npos)
+      << r.out;
+  csv = lines(d.read("report/observed-catch.csv"));
+  ASSERT_EQ(csv.size(), 4u);
+  EXPECT_EQ(testing::split_csv(csv[1])[3], "NA");
+  EXPECT_EQ(testing::split_csv(csv[1])[4], "NA");
+  EXPECT_EQ(testing::split_csv(csv[3])[3], "0");
+  EXPECT_EQ(testing::split_csv(csv[3])[4], testing::split_csv(csv[3])[2]);
+
+  // The discard weights are read from the inputs the control file names: without it, refused.
+  const auto alone = testing::run_tool_exe(d, "--discard-weights dw.txt " + run);
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_NE(alone.err.find("--discard-weights needs --control"), std::string::npos) << alone.err;
+  // A file that is not there stops the report, naming it.
+  const auto missing = testing::run_tool_exe(d, "--control proj.ctl --discard-weights nope.txt " + run);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot weigh the observed discards with nope.txt"), std::string::npos) << missing.err;
 }
 
 TEST_F(ProjectedStock, WithoutItTheSummaryGivesTheFirstYear) {

@@ -94,16 +94,17 @@ TEST(ReportTool, WritesEveryOutputOfATwoBoxRun) {
   EXPECT_LT(with.find("id=\"options-2\""), with.find("<img src=\"summary-2-1.png\""));
 }
 
-// The catch options that hakecast-options wrote into the run folder open the page: options.txt
-// as written (the advice sheet's table), or options.csv as a table when there is no .txt.
+// The catch options that hakecast-options wrote into the run folder open the page as a table
+// (options.csv, headings in words), options.txt linked; the report's own tables take their
+// advice year unless --advice-year names another, and then the page says so above both.
 TEST(ReportTool, CatchOptionsOfTheRunFolderOpenThePage) {
   ScratchDir dir;
-  testing::write_synthetic(dir, Synthetic{});
+  testing::write_synthetic(dir, Synthetic{});  // no control file: 1990-2014 all projected
   fs::create_directories(dir.dir() / "options");
   dir.write("options/options.csv",
-            "key,basis,catch_total,p_ssb_below_blim_next\n"
-            "fmsy,\"FMSY, 0.21\",1234.5,0.01\n"
-            "zero,\"Zero \"\"catch\"\"\",0,0\n");
+            "key,basis,catch_total,p_ssb_below_blim_next,max_p_year,ssb_change_pct,extra\n"
+            "fmsy,\"FMSY, 0.21\",1234.25,0.01,1995,5.44,x\n"
+            "zero,\"Zero \"\"catch\"\"\",0,NA,NA,-20.19,y\n");
   const std::string run = "'" + dir.dir().string() + "'";
   ASSERT_EQ(testing::run_tool_exe(dir, run).status, 0);
   std::string html = dir.read("report/index.html");
@@ -112,22 +113,52 @@ TEST(ReportTool, CatchOptionsOfTheRunFolderOpenThePage) {
   EXPECT_LT(options, html.find("<p>Run directory:"));
   EXPECT_LT(options, html.find("<h2>Box 1</h2>"));
   EXPECT_NE(html.find("<a href=\"../options/options.csv\">"), std::string::npos);
-  EXPECT_NE(html.find("<tr><th class=\"l\">key</th><th class=\"l\">basis</th><th>catch_total</th>"),
+  EXPECT_NE(html.find("<p>The advice sheet's basis rows"), std::string::npos);
+  EXPECT_NE(html.find("<tr><th class=\"l\">Basis</th><th>Total catch</th><th>P(SSB&lt;Blim)</th><th>in</th>"
+                      "<th>% SSB change</th><th>extra</th></tr>"),
             std::string::npos);
-  EXPECT_NE(html.find("<tr><td class=\"l\">fmsy</td><td class=\"l\">FMSY, 0.21</td><td>1234.5</td>"
-                      "<td>0.01</td></tr>"),
+  EXPECT_NE(html.find("<tr><td class=\"l\">FMSY, 0.21</td><td>1234</td><td>0.0100</td><td>1995</td><td>5.4</td>"
+                      "<td>x</td></tr>"),
             std::string::npos);
-  EXPECT_NE(html.find("<td class=\"l\">Zero &quot;catch&quot;</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td class=\"l\">Zero &quot;catch&quot;</td><td>0</td><td>NA</td><td>NA</td><td>-20.2</td>"),
+            std::string::npos);
+  // No year in the folder: the report keeps the second projection year.
+  EXPECT_NE(html.find("<h3 id=\"options-1\">Catch options for 1991</h3>"), std::string::npos);
+  EXPECT_NE(html.find("<p>The run's own scenarios"), std::string::npos);
 
-  dir.write("options/options.txt", "Basis        Catch  P(SSB<Blim)\nFMSY 0.21   1234.5         0.01\n");
+  // options.txt names the year: the report's tables follow it, the text file is linked and the
+  // table stays the HTML one.
+  dir.write("options/options.txt", "Catch options for 2000, box 1 (hakecast-options)\n\nBasis  Catch\n");
   ASSERT_EQ(testing::run_tool_exe(dir, run).status, 0);
   html = dir.read("report/index.html");
-  EXPECT_NE(html.find("<pre>Basis        Catch  P(SSB&lt;Blim)\nFMSY 0.21   1234.5         0.01\n</pre>"),
-            std::string::npos);
   EXPECT_NE(html.find("<a href=\"../options/options.txt\">"), std::string::npos);
-  EXPECT_EQ(html.find("<th class=\"l\">key</th>"), std::string::npos);
+  EXPECT_EQ(html.find("<pre>Catch options for 2000"), std::string::npos);
+  EXPECT_NE(html.find("<th>Total catch 2000</th><th>P(SSB&lt;Blim) 2001</th>"), std::string::npos);
+  EXPECT_NE(html.find("<h3 id=\"options-1\">Catch options for 2000</h3>"), std::string::npos);
+  EXPECT_NE(dir.read("report/run-info.csv").find("advice_year,2000\n"), std::string::npos);
+  EXPECT_EQ(html.find("Two advice years"), std::string::npos);
+
+  // --advice-year wins, and the page says above both tables that their years differ.
+  ASSERT_EQ(testing::run_tool_exe(dir, "--advice-year 2003 " + run).status, 0);
+  html = dir.read("report/index.html");
+  const std::size_t two = html.find("<strong>Two advice years:</strong> the catch options of hakecast-options "
+                                    "below are for 2000; the report's own catch options further down are for 2003");
+  ASSERT_NE(two, std::string::npos);
+  EXPECT_LT(two, html.find("<div class=\"scroll\"><table>"));
+  EXPECT_NE(html.find("<h3 id=\"options-1\">Catch options for 2003</h3>"), std::string::npos);
+  EXPECT_NE(html.find("at the top of the page are for 2000"), std::string::npos);
+
+  // A table of a year the run does not project is refused, naming where the year came from.
+  dir.write("options/options.txt", "Catch options for 2050, box 1 (hakecast-options)\n");
+  const auto stale = testing::run_tool_exe(dir, run);
+  EXPECT_EQ(stale.status, 1);
+  EXPECT_NE(stale.err.find("the catch options in options/ are for 2050, not a projection year of the run "
+                           "(1990 to 2014); give --advice-year"),
+            std::string::npos)
+      << stale.err;
 
   // A report written elsewhere links the folder from there.
+  dir.write("options/options.txt", "Catch options for 2000, box 1 (hakecast-options)\n");
   const fs::path elsewhere = dir.dir() / "pages" / "report";
   ASSERT_EQ(testing::run_tool_exe(dir, "--out '" + elsewhere.string() + "' " + run).status, 0);
   EXPECT_NE(dir.read("pages/report/index.html").find("<a href=\"../../options/options.txt\">"),

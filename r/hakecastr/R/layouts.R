@@ -88,7 +88,13 @@ run_layouts <- list(
                                   parm_2 = "n", std_dev = "n", rho = "n")),
   selectivity = list(file = "selectivity.csv",
                      columns = cols(box = "i", fleet = "i", age = "i", run = "i",
-                                    selectivity = "n"))
+                                    selectivity = "n")),
+  # The catches of the assessment years as the inputs give them, beside the model's.
+  observed_catch = list(file = "observed-catch.csv",
+                        columns = cols(box = "i", year = "i", observed_landings = "n",
+                                       observed_discards = "n", observed_catch = "n",
+                                       model_landings = "n", model_landings_median = "n",
+                                       model_catch = "n", model_catch_median = "n"))
 )
 
 # Keys that run-info.csv always holds (plus label_1 .. label_S).

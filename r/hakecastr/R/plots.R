@@ -471,7 +471,9 @@ plot_matrix <- function(run, box = 1, table = NULL, from = NULL) {
   d$panel <- factor(names[d$table], levels = names[table])
   titles <- scenario_titles(run, d$scenario)
   d$scenario_title <- factor(titles, levels = rev(levels(titles)))
-  d$text <- ifelse(is.na(d$value), "NA", formatC(d$value, format = "f", digits = 2))
+  # In percent, as on an advice sheet; a tenth of a percent kept below 10%, where the 5% of the
+  # precautionary criterion lies.
+  d$text <- ifelse(is.na(d$value), "NA", matrix_percent(d$value))
   # Green for the share in the green quadrant (good when high), red for risks (bad when high);
   # printed in white on the darker tiles.
   d$fill <- matrix_fill(d$table, d$value)
@@ -488,10 +490,14 @@ plot_matrix <- function(run, box = 1, table = NULL, from = NULL) {
     ggplot2::labs(
       x = "Projection year", y = "Scenario",
       title = paste0(partial_note(run), "Strategy matrix", box_suffix(run, box)),
-      subtitle = paste0("Share of ", runs_phrase(run$info$bootstrap_runs),
+      subtitle = paste0("Percent of ", runs_phrase(run$info$bootstrap_runs),
                         " by scenario and year"),
       caption = "Darker green: more runs in the green quadrant; darker red: higher risk") +
     plot_theme() + ggplot2::theme(panel.grid = ggplot2::element_blank())
+}
+
+matrix_percent <- function(value) {
+  ifelse(round(100 * value, 1) < 10, sprintf("%.1f%%", 100 * value), sprintf("%.0f%%", 100 * value))
 }
 
 # Tile colours of the strategy matrices: a white-to-green scale for the green quadrant, a
@@ -509,4 +515,4 @@ matrix_fill <- function(table, value) {
 utils::globalVariables(c("year", "lo", "hi", "band", "value", "line", "name", "b", "f", "x",
                          "y", "text", "hjust", "vjust", "p_ssb_below_blim", "scenario_title",
                          "colour", "xmin", "xmax", "ymin", "ymax", "fill", "p", "ink", "part",
-                         "median", "lower", "upper", "ssb", "recruits"))
+                         "median", "lower", "upper", "ssb", "recruits", "xend"))

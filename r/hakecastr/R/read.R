@@ -166,7 +166,7 @@ read_tidy <- function(folder, partial = FALSE) {
     run[[kind]] <- if (length(frames) == 0) NULL else do.call(rbind, frames)
   }
   # The report writes these only when the run has the tables they come from (SR_PARMS.OUT;
-  # sel.OUT with the control file): absent files give no data frame.
+  # sel.OUT and the inputs with the control file): absent files give no data frame.
   for (kind in names(run_layouts)) {
     layout <- run_layouts[[kind]]
     run[[kind]] <- read_listed(layout$file, layout, FALSE)
@@ -222,6 +222,10 @@ read_info <- function(path) {
     last_assessment_year = whole("last_assessment_year", missing_ok = TRUE),
     first_projection_year = whole("first_projection_year", missing_ok = TRUE),
     last_projection_year = whole("last_projection_year"),
+    # The recruitment years of the spawner-recruit relation (NA without the control file, or
+    # from a report before they were written).
+    recruitment_years = c(whole("recruitment_first_year", missing_ok = TRUE),
+                          whole("recruitment_last_year", missing_ok = TRUE)),
     ci = suppressWarnings(as.numeric(kv[["ci"]])), boxes = whole("boxes"),
     bootstrap_runs = whole("bootstrap_runs"), scenarios = whole("scenarios"),
     partial = kv[["partial"]] == "yes", program = kv[["program"]],

@@ -43,6 +43,14 @@ plot_sr <- function(run, box = 1, from = NULL, years = TRUE) {
                           vjust = 1.2, hjust = -0.05, size = 2.9, label.size = 0,
                           fill = grDevices::adjustcolor("white", 0.8)) +
       ggplot2::scale_colour_identity()
+  # The year classes whose recruitment a mean or a resampling uses, ringed.
+  assumed <- sr_assumption(run, box)
+  used <- if (!is.null(assumed$years))
+    pts[pts$year + age >= assumed$years[1] & pts$year + age <= assumed$years[2], , drop = FALSE] else
+      pts[0, , drop = FALSE]
+  if (nrow(used) > 0L)
+    p <- p + ggplot2::geom_point(data = used, ggplot2::aes(x = ssb, y = recruits), size = 4,
+                                 shape = 21, colour = "#D55E00", fill = NA, stroke = 0.8)
   p <- p + ggplot2::geom_point(data = pts, ggplot2::aes(x = ssb, y = recruits, fill = year),
                                size = 2.2, shape = 21, colour = "grey20", stroke = 0.3)
   if (years) {
@@ -69,9 +77,34 @@ plot_sr <- function(run, box = 1, from = NULL, years = TRUE) {
       title = paste0(partial_note(run), "Stock and recruitment", box_suffix(run, box)),
       subtitle = paste0("Year classes ", min(pts$year), "-", max(pts$year),
                         " of the assessment (labelled by spawning year; recruits ", age,
-                        if (age == 1L) " year" else " years", " later)\n", curve$text),
+                        if (age == 1L) " year" else " years", " later)\n", curve$text,
+                        if (nrow(used) > 0L)
+                          paste0("; ringed: recruitments ", assumed$years[1], "-",
+                                 assumed$years[2], " (", assumed$label, ")") else ""),
       caption = curve$note) +
     plot_theme() + ggplot2::theme(legend.position = "right")
+}
+
+# What the projection assumes of recruitment when the relation is a constant (NULL otherwise):
+# run 0's constant `value`, the recruitment `years` that a mean or a resampling uses (NULL for a
+# constant given as such) and a `label` saying which.
+sr_assumption <- function(run, box) {
+  sr <- run$sr_params
+  if (is.null(sr)) return(NULL)
+  r0 <- sr[sr$box == box & sr$run == 0L, , drop = FALSE]
+  if (nrow(r0) != 1L || is.na(r0$sr_type)) return(NULL)
+  code <- abs(r0$sr_type)
+  code <- if (code > 10) code - 10 else code
+  if (code %in% c(1:5, 7, 8)) return(NULL)
+  years <- run$info$recruitment_years
+  known <- !is.null(years) && !anyNA(years)
+  span <- if (known) paste0(years[1], "-", years[2]) else "the recruitment years"
+  if (code == 6)
+    return(list(value = r0$parm_1, years = if (known) years,
+                label = paste0("mean of ", span, " (run 0; the bootstrap runs resample them)")))
+  if (r0$sr_type > 0)
+    return(list(value = r0$parm_1, years = if (known) years, label = paste0("mean of ", span)))
+  list(value = r0$parm_1, years = NULL, label = "constant as given")
 }
 
 # Spawning stock of each year class and its recruits `age` years later, run 0, from the first

@@ -26,15 +26,18 @@ readable_numbers <- function(values, unit) {
 }
 
 #' @export
-plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
+plot_summary <- function(run, scenario = 1, box = 1, from = NULL, observed = TRUE) {
   fn <- "plot_summary"
   check_run(run, fn)
   box <- check_box(run, box, fn)
   scen <- pick_scenarios(run, scenario, fn)
   if (length(scen) != 1L)
     stop(fn, ": one scenario at a time (", length(scen), " given)", call. = FALSE)
-  from <- pick_from(run, from, fn)
-  s <- summary_data(run, box, scen, from)
+  if (!is.logical(observed) || length(observed) != 1L || is.na(observed))
+    stop(fn, ": observed must be TRUE or FALSE", call. = FALSE)
+  # The whole assessment period, as on an advice sheet.
+  from <- if (is.null(from)) run$info$first_year else pick_from(run, from, fn)
+  s <- summary_data(run, box, scen, from, observed)
   info <- run$info
   first_proj <- info$first_projection_year
   shaded <- from < first_proj
@@ -56,6 +59,14 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
                          fill = "#9ecae1", alpha = 0.7) +
     ggplot2::geom_line(data = s$lines, ggplot2::aes(x = year, y = value, linetype = line),
                        colour = "#08306b", linewidth = 0.7)
+  if (!is.null(s$assumption))
+    p <- p + ggplot2::geom_segment(data = s$assumption,
+                                   ggplot2::aes(x = x, xend = xend, y = value, yend = value),
+                                   colour = "#D55E00", linetype = "dashed", linewidth = 0.7) +
+      ggplot2::geom_label(data = s$assumption, ggplot2::aes(x = x, y = value, label = name),
+                          hjust = 1, vjust = -0.3, size = 2.7, colour = "#D55E00",
+                          fill = grDevices::adjustcolor("white", 0.8), label.size = 0,
+                          label.padding = ggplot2::unit(0.1, "lines"))
   # Reference lines above the data, dashed, so a line held at a reference level still shows.
   if (nrow(s$refs) > 0L)
     p <- p + ggplot2::geom_hline(data = s$refs,
@@ -80,7 +91,7 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
       x = "Year", y = NULL,
       title = paste0(partial_note(run), "Stock summary: ", title, box_suffix(run, box)),
       subtitle = paste0(if (shaded) paste0("Grey: assessment ", from, "-", first_proj - 1L,
-                                           " (run 0). ") else "",
+                                           " (run 0; catches ", s$history_catch, "). ") else "",
                         "Projection ", first_proj, "-", info$last_projection_year, ": median ",
                         "and ", s$interval, "\n(bars with whiskers, line with band) of ",
                         runs_phrase(s$boots)),
@@ -92,7 +103,7 @@ plot_summary <- function(run, scenario = 1, box = 1, from = NULL) {
 
 # The layers of the stock summary: history bars (run 0), projected bars with their interval,
 # F and SSB lines and bands, and the reference lines of each panel.
-summary_data <- function(run, box, scen, from) {
+summary_data <- function(run, box, scen, from, observed = TRUE) {
   info <- run$info
   t <- run$tables
   t <- t[t$box == box & t$scenario == scen & t$year >= from & !is.na(t$year), , drop = FALSE]
@@ -128,12 +139,38 @@ summary_data <- function(run, box, scen, from) {
   hist_rows <- function(b) b[b$year < first_proj, , drop = FALSE]
   proj_rows <- function(b) b[b$year >= first_proj, , drop = FALSE]
 
-  # Bars: history from run 0, stacked landings and discards where the run has discards.
+  # Bars: history from run 0, stacked landings and discards where the run has discards; or the
+  # observed catches of the inputs, as an advice sheet shows them.
   catch <- bands_of(if (advice) "CATCH" else "YIELD")
   parts <- if (has_discards) c(Landings = "#21618c", Discards = "#b8a04a") else
     c(Catch = "#21618c")
   bars <- list()
-  if (has_discards) {
+  obs <- run$observed_catch
+  obs <- if (observed && !is.null(obs))
+    obs[obs$box == box & obs$year >= from & obs$year < first_proj, , drop = FALSE] else NULL
+  history_catch <- "of the model"
+  caption <- NULL
+  if (!is.null(obs) && nrow(obs) > 0L) {
+    # Landings and discards stacked where the inputs weigh the discards; the catch alone where
+    # nothing is discarded; else the landings alone, and said so.
+    known <- !anyNA(obs$observed_discards)
+    stacked <- known && any(obs$observed_discards > 0)
+    history_catch <- if (known) "observed" else "observed landings"
+    if (!known && has_discards)
+      caption <- paste0("Observed discards not known (the report was made without ",
+                        "--discard-weights): the assessment years show the landings alone")
+    shown <- if (stacked) "Landings" else if (known) "Catch" else "Landings"
+    parts <- if (stacked) c(Landings = "#21618c", Discards = "#b8a04a") else
+      stats::setNames("#21618c", shown)
+    bars$YIELD <- data.frame(panel = panel("catch", nrow(obs)), year = obs$year,
+                             value = (if (known && !stacked) obs$observed_catch else
+                               obs$observed_landings) * to_ssb,
+                             part = rep(shown, nrow(obs)))
+    if (stacked)
+      bars$DISCW <- data.frame(panel = panel("catch", nrow(obs)), year = obs$year,
+                               value = obs$observed_discards * to_ssb,
+                               part = rep("Discards", nrow(obs)))
+  } else if (has_discards) {
     for (cls in c("YIELD", "DISCW")) {
       h <- hist_rows(bands_of(cls))
       bars[[cls]] <- data.frame(panel = panel("catch", nrow(h)), year = h$year,
@@ -157,6 +194,14 @@ summary_data <- function(run, box, scen, from) {
   }
   proj_bars <- rbind(scaled(proj_rows(catch), "catch", to_ssb),
                      scaled(proj_rows(recruits), "recruits", 1 / r_unit$divide))
+  # Projected recruitment of a constant relation: the assumption as a labelled line.
+  assumed <- sr_assumption(run, box)
+  assumption <- NULL
+  if (!is.null(assumed) && any(proj_rows(recruits)$year >= first_proj))
+    assumption <- data.frame(panel = panel("recruits", 1L), x = first_proj - 0.5,
+                             xend = info$last_projection_year + 0.5,
+                             value = assumed$value / r_unit$divide,
+                             name = paste0("Assumed: ", assumed$label))
 
   # Lines: history from run 0 joined to the projected median, and the projected band.
   f <- bands_of(f_class)
@@ -179,11 +224,12 @@ summary_data <- function(run, box, scen, from) {
   refs <- rbind(summary_refs(run, box, "f", f_class, top(f)),
                 summary_refs(run, box, "ssb", f_class, top(ssb)))
   refs$panel <- factor(panels[refs$key], levels = unname(panels))
-  caption <- if (is.na(age))
-    "Age of recruitment not known: the report was made without the run's control file" else NULL
+  if (is.na(age))
+    caption <- paste(c(caption, "Age of recruitment not known: the report was made without the run's control file"),
+                     collapse = "\n")
   list(bars = bars, proj_bars = proj_bars, lines = lines, ribbons = ribbons, refs = refs,
        parts = parts, boots = boots, interval = interval_name(info$ci, boots),
-       caption = caption)
+       caption = caption, history_catch = history_catch, assumption = assumption)
 }
 
 # Reference lines of the F and SSB panels: the levels given to the report, or, for apical F

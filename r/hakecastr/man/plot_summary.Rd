@@ -6,7 +6,8 @@
   last projection year: catches (landings and discards stacked when the run has discards, in the
   weight unit of the spawning stock table), recruitment (bars, labelled with the age of
   recruitment, in thousands, millions or billions as the values need), F and spawning stock
-  biomass. The assessment years are drawn from run 0 (bars; lines), shaded grey; the projection
+  biomass. The assessment years are drawn from run 0 (bars; lines), shaded grey, with the
+  observed catches in place of the model's (see \code{observed}); the projection
   years as the median over the bootstrap runs with its interval at the run's \code{ci} level
   (pale bars with whiskers; a line with a band).
 
@@ -17,14 +18,19 @@
   at a reference level still shows; levels that coincide share one line and one label.
 }
 \usage{
-plot_summary(run, scenario = 1, box = 1, from = NULL)
+plot_summary(run, scenario = 1, box = 1, from = NULL, observed = TRUE)
 }
 \arguments{
   \item{run}{a run read by \code{\link{read_run}}.}
   \item{scenario}{one scenario, by number or label.}
   \item{box}{the box (1 or 2).}
-  \item{from}{the first year shown; \code{NULL} for 10 years before the projection (or the first
-    year of the run, if later).}
+  \item{from}{the first year shown; \code{NULL} for the first year of the run, so that the
+    whole assessment period shows.}
+  \item{observed}{\code{TRUE} (the default) to draw the catches of the assessment years as the
+    run's inputs give them (the report's \file{observed-catch.csv}, written when it is given the
+    control file: landings, and discards when it was given the discard weights), as an advice
+    sheet does; \code{FALSE} for the model's catches of run 0 (from numbers, F and M by the catch
+    equation). Without \file{observed-catch.csv} the model's are drawn. The subtitle says which.}
 }
 \details{
   The interval takes the same order statistics as the programs' summaries (\file{.STA}): with

@@ -75,7 +75,10 @@ made_run <- function(case = c("one_box", "two_box", "one_boot", "fbar")) {
     fbar = stock_files(boots = 12L, discards = c(0.4, 0.2, 0.1, 0)))
   # The fbar case asks the program for the advice tables (Fbar over ages 2-3, discards, catch)
   # of a stock whose young fish are partly discarded.
-  program_args <- if (case == "fbar") c("--fbar", "2-3") else character()
+  # It is given discard weights at age, lighter than the landed fish.
+  if (case == "fbar")
+    files[["dw.txt"]] <- paste0(" 1 1 ", 2001:2003, " 0.1 0.3 0.6 1.0")
+  program_args <- if (case == "fbar") c("--fbar", "2-3", "--discard-weights", "dw.txt") else character()
   dir <- scratch_dir(case)
   for (name in names(files)) writeLines(files[[name]], file.path(dir, name))
   # A sex-specific run shows a notice and waits for ENTER.
@@ -97,6 +100,7 @@ made_run <- function(case = c("one_box", "two_box", "one_boot", "fbar")) {
                                      "--labels", file.path(dir, "labels.txt"),
                                      "--blim", "1.4", "--bpa", "1.7",
                                      if (case == "fbar") c("--console", file.path(dir, "console.txt"),
+                                                           "--discard-weights", "dw.txt",
                                                            "--fmsy", "0.2", "--fpa", "0.25",
                                                            "--flim", "0.35")))
   run_cache[[case]]

@@ -11,8 +11,9 @@ test_that("the stock summary draws the Fbar, catch, recruitment and SSB tables w
   first_proj <- run$info$first_projection_year
   sta <- run$summaries
   for (s in 1:2) {
-    p <- plot_summary(run, s)
+    p <- plot_summary(run, s, observed = FALSE)
     expect_match(p$labels$title, run$info$labels[s], fixed = TRUE)
+    expect_match(p$labels$subtitle, "(run 0; catches of the model)", fixed = TRUE)
     # 12 runs at 80%: the summaries' order statistics are the smallest and the largest value.
     expect_match(p$labels$subtitle, "median and min-max")
     run0 <- function(cls) {
@@ -56,6 +57,22 @@ test_that("the stock summary draws the Fbar, catch, recruitment and SSB tables w
                  tolerance = 5e-3)
     expect_true(all(projected$lower <= projected$median & projected$median <= projected$upper))
   }
+
+  # By default the history shows the observed catches of the inputs, and says so: landings as
+  # the sum over ages of C (1 - d) w, discards with the discard weights.
+  p <- plot_summary(run, 1)
+  expect_match(p$labels$subtitle, "Grey: assessment 2001-2003 (run 0; catches observed)", fixed = TRUE)
+  catch <- panel_rows(layers_of(p, "GeomCol")[[1]], "Catches (thousand t)")
+  d <- c(0.4, 0.2, 0.1, 0)
+  caa <- c(80, 140, 110, 150)
+  landings <- sum(caa * (1 - d) * c(0.2, 0.5, 0.9, 1.4))
+  discards <- sum(caa * d * c(0.1, 0.3, 0.6, 1.0))
+  expect_equal(catch$value[catch$part == "Landings"], rep(landings, 3) / 1000)
+  expect_equal(catch$value[catch$part == "Discards"], rep(discards, 3) / 1000)
+  expect_equal(run$observed_catch$observed_catch, rep(landings + discards, 3))
+  # The model's catches of the same years stand beside them in the file.
+  hist <- t[t$class == "CATCH" & t$scenario == 1 & t$run == 0 & t$year < first_proj, ]
+  expect_equal(run$observed_catch$model_catch, hist$value[order(hist$year)])
 
   # Without Fbar tables: apical F against run 0's F at MSY, said so; yield as catch.
   one <- read_case("one_box")
@@ -179,4 +196,36 @@ test_that("the summary takes one scenario; the matrix scales are green for good 
   expect_identical(matrix_fill("p_green", NA), "grey85")
   # Under a given basis the green quadrant is named by MSY Btrigger and FMSY.
   expect_true("P(SSB >= MSY Btrigger and F <= FMSY)" %in% levels(plot_matrix(run)$data$panel))
+})
+
+test_that("a constant relation's recruitment is drawn as the assumption, its years ringed", {
+  run <- read_case("fbar")
+  expect_identical(run$info$recruitment_years, c(2001L, 2003L))
+  # Which assumption each relation code of run 0 gives.
+  cases <- list(list(6, "mean of 2001-2003 (run 0; the bootstrap runs resample them)", TRUE),
+                list(16, "mean of 2001-2003 (run 0; the bootstrap runs resample them)", TRUE),
+                list(0, "constant as given", FALSE),
+                list(-6, "mean of 2001-2003 (run 0; the bootstrap runs resample them)", TRUE),
+                list(9, "mean of 2001-2003", TRUE),
+                list(1, NULL, FALSE))
+  for (cs in cases) {
+    r <- run
+    r$sr_params$sr_type <- cs[[1]]
+    a <- sr_assumption(r, 1)
+    expect_identical(a$label, cs[[2]], label = paste("code", cs[[1]]))
+    expect_identical(!is.null(a$years), cs[[3]], label = paste("code", cs[[1]]))
+  }
+  run$sr_params$sr_type <- 6
+  p <- plot_summary(run, 1)
+  seg <- layer_of(p, "GeomSegment")
+  expect_equal(seg$value, run$sr_params$parm_1[run$sr_params$run == 0] / 1000)  # in millions
+  expect_identical(seg$name, "Assumed: mean of 2001-2003 (run 0; the bootstrap runs resample them)")
+  expect_equal(c(seg$x, seg$xend), c(2003.5, 2010.5))
+  # plot_sr rings the year classes recruited in 2001-2003: spawned 2000-2002, so 2001 and 2002.
+  p <- plot_sr(run)
+  rings <- layers_of(p, "GeomPoint")[[1]]
+  expect_identical(rings$year, 2001:2002)
+  expect_match(p$labels$subtitle, "ringed: recruitments 2001-2003", fixed = TRUE)
+  run$sr_params$sr_type <- 1
+  expect_length(layers_of(plot_sr(run), "GeomPoint"), 1L)
 })

@@ -89,9 +89,15 @@ test_that("every figure builds with its layers and data on each kind of run", {
       p <- plot_matrix(run, box = b)
       expect_identical(geoms(p), c("GeomTile", "GeomText"))
       expect_equal(nrow(p$data), 2 * S * 7, label = what)
-      expect_identical(p$data$text, ifelse(is.na(p$data$value), "NA", sprintf("%.2f", p$data$value)))
+      expect_identical(p$data$text, ifelse(is.na(p$data$value), "NA", matrix_percent(p$data$value)))
+      expect_match(p$labels$subtitle, "^Percent of ")
     }
   }
+})
+
+test_that("the strategy matrix prints percent, with a tenth below 10%", {
+  expect_identical(matrix_percent(c(0, 0.004, 0.05, 0.0999, 0.1, 0.456, 1)),
+                   c("0.0%", "0.4%", "5.0%", "10%", "10%", "46%", "100%"))
 })
 
 test_that("asking for what the run lacks lists what it has", {

@@ -168,8 +168,8 @@ test_that("a run with the advice tables: read_run returns them, the options and 
   fbart <- run$tables[run$tables$class == "FBART", ]
   at <- match(paste(a$scenario, a$run, a$year), paste(fbart$scenario, fbart$run, fbart$year))
   expect_identical(a$fbar, fbart$value[at])
-  # Catch is landings + discards to the precision of the tables.
-  expect_equal(a$catch, a$landings + a$discards, tolerance = 1e-4)
+  # Catch is landings + discards to the precision of the tables (4 significant digits each).
+  expect_equal(a$catch, a$landings + a$discards, tolerance = 1e-3)
   expect_true(all(c("fbar", "fbar_landed", "catch_total", "landings", "discards") %in%
                     names(run$options)))
   # The options' Fbar is the median of the runs' Fbar in the advice year.
