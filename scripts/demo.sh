@@ -68,7 +68,8 @@ fi
 report_args=(--control "$work/$ctl" --console "$work/console.txt")
 [ -f "$work/labels.txt" ] && report_args+=(--labels "$work/labels.txt")
 # The reference points of the advice based on the plaice assessment, in thousand tonnes.
-[ "$example" = plaice ] && report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599 --fmsy 0.21)
+[ "$example" = plaice ] &&
+  report_args+=(--blim 207.288 --bpa 290.203 --btrigger 564.599 --fmsy 0.21 --discard-weights dwaa.txt)
 # Those of the cod advice of 2018 (examples/neacod/README.md).
 [ "$example" = neacod ] &&
   report_args+=(--blim 220 --bpa 460 --btrigger 460 --fmsy 0.40 --fpa 0.40 --flim 0.74)

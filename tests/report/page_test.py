@@ -21,6 +21,8 @@ import zlib
 PNG = b'\x89PNG\r\n\x1a\n'
 REFERENCE = ['--fbar', '2-6', '--fmsy', '0.21', '--blim', '207.288', '--bpa', '290.203',
              '--btrigger', '564.599']
+# The assessment's discard weights: the catches of the page are total catches, as published.
+DISCARDS = ['--discard-weights', 'dwaa.txt']
 
 
 def run(cmd, cwd, env=None, stdin=None):
@@ -91,10 +93,11 @@ def main():
         fh.write(text)
 
     exe = lambda name: os.path.join(build, name)
-    run([exe('new-hakecast'), '--fbar', '2-6'], stock, stdin=os.path.join(stock, 'stdin.txt'))
+    run([exe('new-hakecast'), '--fbar', '2-6'] + DISCARDS, stock,
+        stdin=os.path.join(stock, 'stdin.txt'))
     run([exe('hakecast-options'), 'ple4.ctl', '--advice-year', '2019', '--intermediate', 'sq'] +
-        REFERENCE, stock)
-    args = ['--control', 'ple4.ctl', '--labels', 'labels.txt'] + REFERENCE
+        REFERENCE + DISCARDS, stock)
+    args = ['--control', 'ple4.ctl', '--labels', 'labels.txt'] + REFERENCE + DISCARDS
     report = os.path.join(stock, 'report')
     env = dict(os.environ, R_LIBS=os.path.abspath(a.r_lib))
     r_args = 'c(%s)' % ', '.join('"%s"' % x for x in args)
